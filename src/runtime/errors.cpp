@@ -1,0 +1,42 @@
+#include "runtime/errors.h"
+
+namespace rt {
+namespace {
+int g_code = 0;
+std::string g_text;
+}  // namespace
+
+const char* standardErrorText(int code) {
+  switch (code) {
+    case NoError: return "";
+    case FileNotFound: return "FILE NOT FOUND";
+    case AccessDenied: return "ACCESS DENIED";
+    case EntryNotFound: return "ENTRY NOT FOUND";
+    case RecordNotAvailable: return "RECORD NOT AVAILABLE";
+    case RecordNotFound: return "RECORD NOT FOUND";
+    case FileNotOpen: return "FILE NOT OPEN";
+    case DuplicateKey: return "CREATES DUPLICATE KEY";
+    case RecordHeld: return "RECORD IS ALREADY HELD";
+    case KeysMustBeRebuilt: return "KEY FILE MUST BE REBUILT";
+    case FileAlreadyOpen: return "FILE ALREADY OPEN";
+    case NoCreateAttribute: return "NO CREATE ATTRIBUTE";
+    case ExclusiveAccessRequired: return "EXCLUSIVE ACCESS REQUIRED";
+    case MemoFileMissing: return "MEMO FILE MISSING";
+    case BadRecord: return "BAD RECORD DECLARATION";
+    case StorageError: return "FILE SYSTEM ERROR";
+    default: return "UNKNOWN ERROR";
+  }
+}
+
+int errorCode() { return g_code; }
+const std::string& errorText() { return g_text; }
+void setError(int code, std::string text) {
+  g_code = code;
+  g_text = text.empty() ? std::string(standardErrorText(code)) : std::move(text);
+}
+void clearError() {
+  g_code = 0;
+  g_text.clear();
+}
+
+}  // namespace rt

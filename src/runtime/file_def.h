@@ -1,0 +1,71 @@
+// File definitions: what a data file holds, described once as data. The record
+// buffer (record.h), the record-file manager (record_file.h) and the data tool all
+// work from these tables, so a layout is written in exactly one place.
+//
+// A definition names the file, its prefix, where it lives, its owner id, its
+// attributes, its fields with their exact byte layout, and its keys. Offsets are
+// byte offsets in the record buffer; GROUP fields overlay the fields inside them
+// and are not stored on their own.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+enum class FieldType : uint8_t {
+  String,   // n bytes, blank-padded, code page 437
+  Byte,     // 1-byte unsigned
+  Short,    // 2-byte signed, little-endian
+  Long,     // 4-byte signed, little-endian
+  Real,     // 8-byte IEEE double, little-endian
+  Decimal,  // packed decimal, (digits + decimals + 2) / 2 bytes (see record.h)
+  Group,    // an overlay of the fields inside it; not stored
+};
+
+// What a number field means, for the data tool and for pictures.
+enum class FieldRole : uint8_t { Plain, DayNumber };
+
+struct FieldDef {
+  std::string name;      // without prefix: "CODE"
+  FieldType type;
+  int offset;            // byte offset in the record
+  int size;              // bytes
+  int digits = 0;        // DECIMAL: digits before the point
+  int decimals = 0;      // DECIMAL: digits after the point
+  FieldRole role = FieldRole::Plain;
+};
+
+struct KeyDef {
+  std::string name;                 // without prefix: "VEND_KEY"
+  std::vector<int> fields;          // indexes into FileDef::fields, compared in order
+  bool unique = false;              // refuse a second record with the same value (error 40)
+  bool blanksLeftOut = false;       // a record whose key fields are all blank or zero is not indexed
+};
+
+// Where a file's path is taken from.
+enum class FileBase : uint8_t {
+  DriveRoot,   // under the drive root (zeph --root DIR): MENU/DATA/VENDORS.DAT
+  CurrentDir,  // the process's current directory: USER_.DAT, TagFile_.DAT
+};
+
+struct FileDef {
+  std::string name;        // "VENDORS": the file's name in messages and in the data tool
+  std::string prefix;      // "VEN"
+  std::string path;        // "MENU/DATA/VENDORS.DAT", relative to `base`
+  FileBase base = FileBase::DriveRoot;
+  std::string ownerId;     // given to the manager when the file is created and opened
+  bool creatable = true;   // may the program create it when it is missing
+  bool reuse = true;       // space of deleted records is reused (record numbers may come back)
+  int recordSize = 0;
+  std::vector<FieldDef> fields;
+  std::vector<KeyDef> keys;
+
+  // Index of the field `name` (without prefix, case-insensitive), or -1.
+  int fieldIndex(std::string_view name) const;
+  // Index of the key `name` (with or without "PREFIX:"), or -1.
+  int keyIndex(std::string_view name) const;
+};
+
+}  // namespace rt

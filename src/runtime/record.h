@@ -1,0 +1,102 @@
+// The record buffer: the exact byte layout of one record of a file, with typed
+// views of its fields. A file's buffer is an object named by its prefix (VEN),
+// whose members are named by the fields (VEN.CODE), so procedures read and write
+// fields the way the layout tables name them.
+//
+// Byte forms (the platform's own choice, fixed here):
+//  - STRING: code page 437 bytes, blank-padded; reading gives all n bytes.
+//  - SHORT, LONG: little-endian two's complement; REAL: little-endian IEEE double.
+//  - DECIMAL(i,d): (i + d + 2) / 2 bytes of packed BCD, big-endian digits, the
+//    first nibble the sign (0x0 positive, 0xD negative), the remaining nibbles
+//    the digits of the value scaled by 10^d, right-aligned. A value that does not
+//    fit keeps its lowest digits (as a fixed-width field must).
+//  - Dates are day numbers: 1 is 1 January 1801, 0 means no date (dates.h).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/file_def.h"
+
+namespace rt {
+
+enum class ClearTo { Blank, Lowest, Highest };
+
+class Record {
+ public:
+  explicit Record(const FileDef& def);
+  Record(const Record&) = delete;             // views point into the buffer
+  Record& operator=(const Record&) = delete;
+  virtual ~Record() = default;
+
+  const FileDef& def() const { return *def_; }
+  uint8_t* data() { return bytes_.data(); }
+  const uint8_t* data() const { return bytes_.data(); }
+  int size() const { return static_cast<int>(bytes_.size()); }
+
+  // Whole-record copies: history lists, saved records, comparisons.
+  std::vector<uint8_t> bytes() const { return bytes_; }
+  void assign(const std::vector<uint8_t>& b);  // sizes must match
+  bool sameAs(const std::vector<uint8_t>& b) const { return b == bytes_; }
+
+  // CLEAR: blanks and zeros, or every field at its lowest or highest value.
+  void clear(ClearTo to = ClearTo::Blank);
+
+  // Generic field access by index (the data tool, storage). Numbers as scaled
+  // integers for DECIMAL (value * 10^d), plain integers otherwise; REAL as double.
+  std::string getString(int field) const;     // all n bytes
+  void setString(int field, std::string_view v);
+  int64_t getInt(int field) const;            // BYTE SHORT LONG DECIMAL(scaled); REAL truncated
+  void setInt(int field, int64_t v);
+  double getReal(int field) const;            // any number field, unscaled
+  void setReal(int field, double v);          // any number field; DECIMAL rounds half away from 0
+  bool isBlank(int field) const;              // blank text or zero number
+
+ private:
+  const FileDef* def_;
+  std::vector<uint8_t> bytes_;
+};
+
+// Typed views, members of a file's buffer struct: `StringField CODE{*this, "CODE"};`
+class FieldView {
+ public:
+  FieldView(Record& r, std::string_view name);
+  int index() const { return index_; }
+  Record& record() const { return *rec_; }
+  const FieldDef& def() const { return rec_->def().fields[index_]; }
+ protected:
+  Record* rec_;
+  int index_;
+};
+
+class StringField : public FieldView {
+ public:
+  using FieldView::FieldView;
+  std::string get() const { return rec_->getString(index_); }   // padded
+  std::string clip() const;                                      // trailing blanks removed
+  operator std::string() const { return get(); }
+  StringField& operator=(std::string_view v) { rec_->setString(index_, v); return *this; }
+  bool operator==(std::string_view v) const { return clip() == clipped(v); }
+  static std::string_view clipped(std::string_view v);
+};
+
+class IntField : public FieldView {        // BYTE, SHORT, LONG, DECIMAL(i,0)
+ public:
+  using FieldView::FieldView;
+  int64_t get() const { return rec_->getInt(index_); }
+  operator int64_t() const { return get(); }
+  IntField& operator=(int64_t v) { rec_->setInt(index_, v); return *this; }
+};
+
+class DecimalField : public FieldView {    // DECIMAL(i,d), REAL
+ public:
+  using FieldView::FieldView;
+  double get() const { return rec_->getReal(index_); }
+  int64_t scaled() const { return rec_->getInt(index_); }        // value * 10^d
+  void setScaled(int64_t v) { rec_->setInt(index_, v); }
+  operator double() const { return get(); }
+  DecimalField& operator=(double v) { rec_->setReal(index_, v); return *this; }
+};
+
+}  // namespace rt
