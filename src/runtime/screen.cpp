@@ -106,11 +106,12 @@ void Screen::box(int row, int col, int rows, int cols, FrameStyle style, int att
   const uint8_t a = impl_->attrOr(attr);
   const int bottom = row + rows - 1, right = col + cols - 1;
   for (int c = col; c <= right; ++c) {
-    lines::Arms top{lines::NoArm, rows > 1 ? s : lines::NoArm, c > col ? s : lines::NoArm,
+    const bool corner = (c == col || c == right) && rows > 1;
+    lines::Arms top{lines::NoArm, corner ? s : lines::NoArm, c > col ? s : lines::NoArm,
                     c < right ? s : lines::NoArm};
     impl_->drawArms(row, c, top, s, a);
     if (rows > 1) {
-      lines::Arms bot{s, lines::NoArm, top.left, top.right};
+      lines::Arms bot{corner ? s : lines::NoArm, lines::NoArm, top.left, top.right};
       impl_->drawArms(bottom, c, bot, s, a);
     }
   }

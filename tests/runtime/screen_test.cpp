@@ -201,13 +201,15 @@ TEST_F(ScreenTest, FramesDrawCornersInBothStyles) {
 TEST_F(ScreenTest, RulesAcrossAFrameEndInJoints) {
   int id = screen().openWindow(6, 5, 14, 71, attr(15, 1), FrameStyle::Double);
   (void)id;
-  screen().hline(8, 5, 71, FrameStyle::Double);
-  screen().hline(17, 5, 71, FrameStyle::Single);
+  screen().hline(8, 5, 71, FrameStyle::Double, attr(15, 1));
+  screen().setHue(14, 1);
+  screen().hline(17, 5, 71, FrameStyle::Single);  // in the current colour
   EXPECT_EQ(at(6, 5, 3) + at(6, 74, 2), "╔═══╗");
   EXPECT_EQ(at(8, 5, 3) + at(8, 74, 2), "╠═══╣");
   EXPECT_EQ(at(17, 5, 3) + at(17, 74, 2), "╟───╢");
   EXPECT_EQ(at(19, 5, 2) + at(19, 75, 1), "╚═╝");
-  EXPECT_EQ(hs->attr(17, 40), attr(15, 1));
+  EXPECT_EQ(hs->attr(8, 40), attr(15, 1));
+  EXPECT_EQ(hs->attr(17, 40), attr(14, 1));
 }
 
 TEST_F(ScreenTest, LinesEndingNextToAFrameJoinIt) {
