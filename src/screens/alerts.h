@@ -2,8 +2,9 @@
 // substitutions, and the one-shot cursor stop.
 //
 // Guarantees:
-//  - Each ...ALERT_ procedure first clears every alerted key of the screen
-//    structure, then alerts exactly its set (ranges inclusive):
+//  - Each ...ALERT_ procedure first clears every alerted key (the alerts are
+//    program-wide, runtime/accept.h), then alerts exactly its set (ranges
+//    inclusive):
 //      TABLEALERT_  258-260, 263-267, 270-3596; with upDown also 262 and 269.
 //      FORMALERT_   273-282, 284, 288, 290-603, 605-3596; with alertUp also 262;
 //                   with alertTab also 259 and 276.
@@ -21,13 +22,11 @@
 #include <cstdint>
 #include <optional>
 
-namespace rt {
-class ScreenForm;
-}
+#include "runtime/accept.h"
 
-void TABLEALERT_(rt::ScreenForm& screen, uint8_t upDown);
-void FORMALERT_(rt::ScreenForm& screen, uint8_t alertUp, uint8_t alertTab);
-void MENUALERT_(rt::ScreenForm& screen, uint8_t leftRight);
+void TABLEALERT_(uint8_t upDown);
+void FORMALERT_(uint8_t alertUp, uint8_t alertTab);
+void MENUALERT_(uint8_t leftRight);
 
 void EXTRAKEYS_(std::optional<int16_t> acceptAlias = std::nullopt,
                 std::optional<int16_t> rejectAlias = std::nullopt,

@@ -22,10 +22,8 @@
 #include <string_view>
 
 #include "frame/globals.h"
+#include "runtime/accept.h"
 
-namespace rt {
-class ScreenForm;
-}
 
 // 1 when `active` is not 0 and the key waiting (not taken) is printable (32-254)
 // or Backspace; otherwise 0.
