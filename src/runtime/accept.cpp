@@ -67,6 +67,8 @@ uint8_t ScreenForm::Impl::barColour(int a) { return a < 0 ? attr(0, 7) : static_
 int ScreenForm::Impl::waitKey(const FormField& f, const std::function<void()>& prepare) {
   for (;;) {
     prepare();
+    // 0: no key can come (no key source, or asked from the idle procedure);
+    // the field then ends at once rather than wait for ever.
     int k = keyboard().ask();
     if (k == key::F(1)) {
       detail::callHelp(helpOf(f));
@@ -127,6 +129,7 @@ Ending ScreenForm::Impl::runEntry(int n) {
 
   for (;;) {
     const int k = waitKey(f, prepare);
+    if (k == 0) return leave(ed.leaveText(), {n, -1});
     if (isAlerted(k)) return leave(ed.leaveText(), {n, k});
     int completeWith = -1;
     switch (k) {
@@ -172,6 +175,7 @@ Ending ScreenForm::Impl::runPause(int n) {
       screen().setLastFieldPosition(screenRow(f.row), screenCol(f.col),
                                     std::max(1, static_cast<int>(f.text.size())));
   });
+  if (k == 0) return {n, -1};
   if (isAlerted(k)) return {n, k};
   if (k == key::Esc) return {previous(n), k};
   return {n, k};

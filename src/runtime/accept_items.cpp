@@ -91,6 +91,7 @@ Ending ScreenForm::Impl::runChoice(int n) {
   };
   for (;;) {
     const int k = waitKey(f, prepare);
+    if (k == 0) return leaveWithoutPick({n, -1});
     if (isAlerted(k)) return leaveWithoutPick({n, k});
     switch (k) {
       case key::Enter:
@@ -138,6 +139,7 @@ Ending ScreenForm::Impl::runMenu(int n) {
   };
   for (;;) {
     const int k = waitKey(f, prepare);
+    if (k == 0) return {n, -1};
     if (isAlerted(k)) return {n, k};
     switch (k) {
       case key::Enter:
@@ -175,6 +177,7 @@ Ending ScreenForm::Impl::runPoint(int n) {
   };
   for (;;) {
     const int k = waitKey(f, prepare);
+    if (k == 0) return {n, -1};
     if (isAlerted(k)) return {n, k};
     if (k == key::Enter || key::isPrintable(k)) return {n, k};
     if (k == key::Esc) return {previous(n), k};
