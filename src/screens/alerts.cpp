@@ -1,7 +1,5 @@
 #include "screens/alerts.h"
 
-#include "frame/globals.h"
-#include "runtime/keyboard.h"
 #include "runtime/keys.h"
 
 void TABLEALERT_(uint8_t upDown) {
@@ -43,42 +41,3 @@ void MENUALERT_(uint8_t leftRight) {
   }
 }
 
-namespace {
-// One kind of substitution: undo the alias in force, then put the new one in.
-void replaceAlias(int16_t& inForce, std::optional<int16_t> alias, int target) {
-  if (!alias) return;
-  if (inForce != 0) {
-    rt::keyboard().removeSubstitution(inForce);
-    inForce = 0;
-  }
-  if (*alias != 0) {
-    rt::keyboard().substitute(*alias, target);
-    inForce = *alias;
-  }
-}
-}  // namespace
-
-void EXTRAKEYS_(std::optional<int16_t> acceptAlias, std::optional<int16_t> rejectAlias,
-                std::optional<int16_t> escAlias) {
-  replaceAlias(Keys.AcceptInForce, acceptAlias, AcceptKey);
-  replaceAlias(Keys.RejectInForce, rejectAlias, RejectKey);
-  replaceAlias(Keys.EscInForce, escAlias, rt::key::Esc);
-}
-
-void HOTSTOP_(rt::ScreenForm& screen) {
-  const int stop = Mem.HotStop;
-  if (stop == 0) return;
-  const int ended = screen.field();
-  if (ended == stop) {
-    screen.select(stop);
-  } else if (ended > stop) {
-    screen.select(stop);
-  } else if (screen.nextField() <= ended) {
-    const int next = screen.nextField();
-    screen.select(ended);
-    screen.select(next);
-  } else {
-    return;
-  }
-  Mem.HotStop = 0;
-}
