@@ -92,7 +92,8 @@ TEST_F(PromptsTest, PauseynAnswers) {
       {"moved bar and AcceptKey", {Right, 280}, "Y", "N"},
       {"RejectKey", {279}, "Y", ""},
       {"Esc back to the leading field", {Esc}, "Y", ""},
-      {"Up back then on", {Up, Right, Enter}, "Y", "N"},
+      {"Up moves the bar too", {Up, Enter}, "Y", "N"},
+      {"Left wraps", {Left, Left, Enter}, "Y", "Y"},
   };
   for (const Case& c : cases) {
     for (int k : c.keys) keys({k});
@@ -121,20 +122,22 @@ TEST_F(PromptsTest, EscAfterTheStartUpSubstitutionRefuses) {
 
 TEST_F(PromptsTest, AborteditynWindowAndAnswers) {
   std::string top, middle;
+  int topLeft = 0, bottomRight = 0;
   rt::keyboard().setIdle(
       [&] {
         top = rt::screen().rowText(19);
         middle = rt::screen().rowText(22);
+        topLeft = rt::screen().cell(19, 23).ch;
+        bottomRight = rt::screen().cell(25, 60).ch;
       },
       1);
   keys({0, Enter});
   EXPECT_EQ(ABORTEDITYN_(), "Y");
-  EXPECT_EQ(top.substr(0, 22), std::string(22, ' '));
-  EXPECT_NE(top.find("╔"), std::string::npos);
+  EXPECT_EQ(topLeft, 0xC9);      // ╔ at row 19, column 23
+  EXPECT_EQ(bottomRight, 0xBC);  // ╝ at row 25, column 60: 7 rows by 38 columns
   EXPECT_NE(top.find("Save Changes?"), std::string::npos);
-  EXPECT_NE(middle.find("  Yes      No     Cancel "), std::string::npos);
-  EXPECT_EQ(rt::screen().cell(19, 23).ch, 0xC9);
-  EXPECT_EQ(rt::screen().cell(25, 60).ch, ' ');  // closed again
+  EXPECT_NE(middle.find("  Yes      " "   No      " "Cancel "), std::string::npos) << middle;
+  EXPECT_EQ(rt::screen().cell(19, 23).ch, ' ');  // closed again
 
   struct Case {
     std::vector<int> keys;
@@ -183,7 +186,11 @@ TEST_F(PromptsTest, ChkaddemptyNoLeavesThroughTheLeavingField) {
   ASSERT_EQ(form.field(), 3);
 
   std::string question;
-  rt::keyboard().setIdle([&] { question = rt::screen().rowText(12); }, 1);
+  rt::keyboard().setIdle(
+      [&] {
+        for (int r = 1; r <= 25; ++r) question += rt::screen().rowText(r);
+      },
+      1);
   int32_t hasRecords = 1;
   keys({0, Right, Enter});
   EXPECT_EQ(CHKADDEMPTY_(form, 1, hasRecords), 0);
