@@ -126,7 +126,7 @@ TEST_F(PromptsTest, AborteditynWindowAndAnswers) {
   rt::keyboard().setIdle(
       [&] {
         top = rt::screen().rowText(19);
-        middle = rt::screen().rowText(22);
+        for (int c = 27; c <= 56; ++c) middle += static_cast<char>(rt::screen().cell(22, c).ch);
         topLeft = rt::screen().cell(19, 23).ch;
         bottomRight = rt::screen().cell(25, 60).ch;
       },
@@ -136,7 +136,7 @@ TEST_F(PromptsTest, AborteditynWindowAndAnswers) {
   EXPECT_EQ(topLeft, 0xC9);      // ╔ at row 19, column 23
   EXPECT_EQ(bottomRight, 0xBC);  // ╝ at row 25, column 60: 7 rows by 38 columns
   EXPECT_NE(top.find("Save Changes?"), std::string::npos);
-  EXPECT_NE(middle.find("  Yes      " "   No      " "Cancel "), std::string::npos) << middle;
+  EXPECT_EQ(middle, "  Yes   " "   " "   No   " "   " " Cancel ");
   EXPECT_EQ(rt::screen().cell(19, 23).ch, ' ');  // closed again
 
   struct Case {
