@@ -221,6 +221,13 @@ class SqliteStorage final : public Storage {
   const std::string& errorDetail() const override { return detail_; }
 
   const std::vector<std::string>& schema() const { return schema_; }
+  std::vector<std::string> readQueries() const {
+    std::vector<std::string> out;
+    for (int k = -1; k < static_cast<int>(keys_.size()); ++k)
+      for (int s = 0; s < kShapes; ++s)
+        if (std::string q = shapeSql(k, static_cast<Shape>(s)); !q.empty()) out.push_back(q);
+    return out;
+  }
 
  private:
   struct Position {
@@ -1070,6 +1077,10 @@ std::unique_ptr<Storage> makeSqliteStorage(const FileDef& def, const std::string
 
 std::vector<std::string> sqliteSchema(const FileDef& def) {
   return SqliteStorage(def, "").schema();
+}
+
+std::vector<std::string> sqliteReadQueries(const FileDef& def) {
+  return SqliteStorage(def, "").readQueries();
 }
 
 }  // namespace rt

@@ -59,4 +59,8 @@ std::unique_ptr<Storage> makeSqliteStorage(const FileDef& def, const std::string
 // one statement per entry, as create() runs them.
 std::vector<std::string> sqliteSchema(const FileDef& def);
 
+// Every read statement the storage prepares for the file, so tests and
+// benchmarks can check their query plans (all use an index, none sorts).
+std::vector<std::string> sqliteReadQueries(const FileDef& def);
+
 }  // namespace rt
