@@ -726,6 +726,25 @@ TEST_F(AcceptTest, F1CallsTheHelpHookWithTheFieldsHelpOrTheScreensAndTheFieldWai
   EXPECT_EQ(keycode(), key::Enter);
 }
 
+TEST_F(AcceptTest, TheFieldGoesOnWithItsAlertsAndKeyCodeAfterHelpRanAnInputLoopOfItsOwn) {
+  std::string word = "bcd";
+  ScreenForm f;
+  f.addEntry({.row = 1, .col = 1, .picture = "@s4", .value = word});
+  alert(key::F(10));
+  setHelpHook([](const std::string&) {
+    clearAlerts();           // what a help window's own loop would do
+    alert(key::Esc);
+    setKeycode(key::Esc);
+    setInsertMode(true);
+  });
+  keys({key::F(1), 'a', key::F(10)});
+  f.accept();
+  EXPECT_EQ(keycode(), key::F(10));
+  EXPECT_EQ(f.screenText(1), "acd ");  // still overwrite: nothing was moved right
+  EXPECT_TRUE(isAlerted(key::F(10)));
+  EXPECT_FALSE(isAlerted(key::Esc));
+}
+
 TEST_F(AcceptTest, PositionsAreInsideTheWindowAndAWindowWithoutPositionOpensNextToTheField) {
   const int win = screen().openWindow(5, 10, 10, 40, attr(15, 1), FrameStyle::Double);
   ScreenForm f(win);
