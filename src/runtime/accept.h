@@ -95,10 +95,13 @@
 //      whose text starts with the value: "Y" finds " Yes "); else on the item the
 //      bar was last on. Left/Right move it (wrapping), Home/End to the first/last
 //      item, a printable key to the next item (cyclically) whose first non-blank
-//      character is that key in either case. Enter, Down and Tab (R6) pick the
-//      item under the bar: its text becomes the screen value and is stored in the
-//      variable. The chosen item is shown in the bar colour also while the
-//      cursor is elsewhere. The cursor is hidden.
+//      character is that key in either case. The screen value follows the bar
+//      (so UPDATE after an alerted key stores the item under it). Enter, Down
+//      and Tab (R6) pick the item under the bar: it is also stored in the
+//      variable. Esc after the bar moved puts it back on the item it was on at
+//      entry and the field waits on; Esc otherwise moves back (R7). The chosen
+//      item is shown in the bar colour also while the cursor is elsewhere. The
+//      cursor is hidden.
 // R11. Menu field: the bar (black on light grey unless given) on the current
 //      item; Left/Up previous, Right/Down next (wrapping), Home/End first/last,
 //      Tab next, Shift-Tab previous, a printable key to the next item whose
