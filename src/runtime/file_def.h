@@ -64,8 +64,13 @@ struct FileDef {
 
   // Index of the field `name` (without prefix, case-insensitive), or -1.
   int fieldIndex(std::string_view name) const;
-  // Index of the key `name` (with or without "PREFIX:"), or -1.
+  // Index of the key `name` (with or without "PREFIX:" or "PREFIX."), or -1.
   int keyIndex(std::string_view name) const;
+  // Empty when the layout is consistent: every stored field has its type's size
+  // and lies inside the record, stored fields neither overlap nor leave gaps and
+  // add up to recordSize, GROUPs lie inside the record, and keys name stored
+  // fields. Otherwise a sentence naming the first problem found.
+  std::string layoutProblem() const;
 };
 
 }  // namespace rt

@@ -8,9 +8,23 @@
 //  - SHORT, LONG: little-endian two's complement; REAL: little-endian IEEE double.
 //  - DECIMAL(i,d): (i + d + 2) / 2 bytes of packed BCD, big-endian digits, the
 //    first nibble the sign (0x0 positive, 0xD negative), the remaining nibbles
-//    the digits of the value scaled by 10^d, right-aligned. A value that does not
-//    fit keeps its lowest digits (as a fixed-width field must).
+//    the digits of the value scaled by 10^d, right-aligned. At most 18 digits.
 //  - Dates are day numbers: 1 is 1 January 1801, 0 means no date (dates.h).
+//
+// Values that do not fit a field saturate: a DECIMAL(7,2) given 123456.78 holds
+// 99999.99, a BYTE given 300 holds 255, a SHORT given -40000 holds -32768. (Keeping
+// the low digits instead would turn an overflowing amount into a plausible wrong
+// one.) Text longer than a STRING is cut at its width. Reading tolerates any bytes:
+// a nibble above 9 reads as 9, a sign nibble of 0xB or 0xD is negative.
+//
+// Text forms (getString/setFromText on number fields, for the data tool): plain
+// decimals with a '.' and as many decimals as the field has ("-12.50"), REAL with
+// up to 15 significant digits.
+//
+// CLEAR: Blank sets STRINGs to blanks and numbers to 0; Lowest sets STRINGs to
+// 0x00 bytes and numbers to their smallest value; Highest STRINGs to 0xFF bytes and
+// numbers to their largest value. The record-file manager positions a SET on a
+// lowest or highest value before the first or after the last record.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -45,18 +59,28 @@ class Record {
 
   // Generic field access by index (the data tool, storage). Numbers as scaled
   // integers for DECIMAL (value * 10^d), plain integers otherwise; REAL as double.
-  std::string getString(int field) const;     // all n bytes
-  void setString(int field, std::string_view v);
+  // A STRING read as a number is parsed as one (0 when it is not a number).
+  std::string getString(int field) const;     // STRING, GROUP: all n bytes; numbers: text form
+  void setString(int field, std::string_view v);  // numbers: parsed (0 when not a number)
   int64_t getInt(int field) const;            // BYTE SHORT LONG DECIMAL(scaled); REAL truncated
   void setInt(int field, int64_t v);
   double getReal(int field) const;            // any number field, unscaled
-  void setReal(int field, double v);          // any number field; DECIMAL rounds half away from 0
-  bool isBlank(int field) const;              // blank text or zero number
+  void setReal(int field, double v);          // any number field; rounds half away from 0
+  bool isBlank(int field) const;              // blank text or zero number (GROUP: every field in it)
+  // Sets a field from its text form; false (field unchanged) when the text is not a
+  // number of this field or does not fit it. STRINGs take any text that fits.
+  bool setFromText(int field, std::string_view text);
 
  private:
   const FileDef* def_;
   std::vector<uint8_t> bytes_;
 };
+
+// Packed decimal of `size` bytes (record.h's byte form), as a scaled integer.
+int64_t unpackDecimal(const uint8_t* bytes, int size);
+void packDecimal(uint8_t* bytes, int size, int64_t scaled);   // caller keeps it in range
+// The largest scaled value a DECIMAL field holds (10^(i+d) - 1, at most 18 digits).
+int64_t decimalLimit(const FieldDef& f);
 
 // Typed views, members of a file's buffer struct: `StringField CODE{*this, "CODE"};`
 class FieldView {

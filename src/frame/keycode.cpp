@@ -1,0 +1,4 @@
+#include "frame/native.h"
+#include "runtime/accept.h"
+
+void CLRKCD() { rt::clearKeycode(); }
