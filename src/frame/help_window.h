@@ -1,7 +1,8 @@
 // The help window: F1 on any field shows the help topic of that field, or of its
 // screen when the field names none, from the program's help file (HELP.HLP,
 // runtime/help.h). The window opens over whatever is on the screen, 20 rows by
-// 76 columns centred, and gives the screen back exactly when it closes.
+// the full width from row 3 (76 columns of text), and gives the screen back
+// exactly when it closes.
 //
 // A topic longer than the window scrolls with Up/Down, PgUp/PgDn and Home/End;
 // any other key (Esc among them) closes the window. A topic the file does not
@@ -15,7 +16,7 @@
 
 namespace zeph {
 
-constexpr int kHelpRow = 3, kHelpCol = 3, kHelpRows = 20, kHelpCols = 76;
+constexpr int kHelpRow = 3, kHelpCol = 1, kHelpRows = 20, kHelpCols = 80;
 constexpr int kHelpTextWidth = kHelpCols - 4;   // a blank column inside each side of the frame
 constexpr int kHelpTextRows = kHelpRows - 2;
 
