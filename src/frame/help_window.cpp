@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint8_t kText = rt::attr(0, 3);       // black on cyan
 constexpr uint8_t kTitle = rt::attr(15, 3);     // white on cyan
+constexpr const char* kKeysTopic = "KEYS";
 
 struct Page {
   std::string title;
@@ -35,9 +36,12 @@ Page pageFor(const std::string& helpId) {
   return {"Help", {"The help file could not be read:", "  " + (path.empty() ? "HELP.HLP" : path)}};
 }
 
-void drawPage(const Page& page, int first) {
+void drawPage(const Page& page, int first, bool keysTopic) {
   rt::Screen& s = rt::screen();
   const int top = kHelpRow + 1, left = kHelpCol + 2;
+  s.fill(kHelpRow, kHelpCol + 1, 1, kHelpCols - 2, 0xCD, kText);   // the top border, title anew
+  const std::string title = " " + rt::clip(page.title).substr(0, kHelpCols - 8) + " ";
+  s.show(kHelpRow, kHelpCol + (kHelpCols - static_cast<int>(title.size())) / 2, title, kTitle);
   s.fill(top, kHelpCol + 1, kHelpTextRows, kHelpCols - 2, ' ', kText);
   for (int i = 0; i < kHelpTextRows; ++i) {
     const size_t n = static_cast<size_t>(first + i);
@@ -46,10 +50,13 @@ void drawPage(const Page& page, int first) {
   }
   const int total = static_cast<int>(page.lines.size());
   const int bottom = kHelpRow + kHelpRows - 1;
-  s.hline(bottom, kHelpCol, kHelpCols, rt::FrameStyle::Double, kText);
-  std::string legend = total > kHelpTextRows ? " \x18\x19 PgUp PgDn: scroll   Esc: close " : " Esc: close ";
+  s.fill(bottom, kHelpCol + 1, 1, kHelpCols - 2, 0xCD, kText);
+  std::string legend = " ";
+  if (total > kHelpTextRows) legend += "\x18\x19 PgUp PgDn: scroll   ";
+  if (!keysTopic) legend += "F1: keys   ";
+  legend += "Esc: close ";
   s.show(bottom, kHelpCol + kHelpCols - 2 - static_cast<int>(legend.size()), legend, kTitle);
-  if (first > 0) s.show(kHelpRow, kHelpCol + kHelpCols - 4, "\x18", kTitle);
+  if (first > 0) s.show(kHelpRow, kHelpCol + 2, "\x18", kTitle);
   if (first + kHelpTextRows < total) s.show(bottom, kHelpCol + 2, "\x19", kTitle);
 }
 
@@ -58,20 +65,23 @@ void drawPage(const Page& page, int first) {
 void showHelpWindow(const std::string& helpId) {
   rt::Screen& s = rt::screen();
   const int cursorRow = s.cursorRow(), cursorCol = s.cursorCol();
-  const Page page = pageFor(helpId);
-
   const int id = s.openWindow(kHelpRow, kHelpCol, kHelpRows, kHelpCols, kText, rt::FrameStyle::Double);
   s.hideCursor();
-  const std::string title = " " + rt::clip(page.title).substr(0, kHelpCols - 8) + " ";
-  s.show(kHelpRow, kHelpCol + (kHelpCols - static_cast<int>(title.size())) / 2, title, kTitle);
 
-  const int lastFirst = std::max(0, static_cast<int>(page.lines.size()) - kHelpTextRows);
+  bool keysTopic = rt::upper(helpId) == kKeysTopic;
+  Page page = pageFor(helpId);
   int first = 0;
   for (;;) {
-    drawPage(page, first);
+    const int lastFirst = std::max(0, static_cast<int>(page.lines.size()) - kHelpTextRows);
+    drawPage(page, first, keysTopic);
     const int key = rt::keyboard().ask();
-    if (key == 0) break;   // no keyboard at all: nothing could ever close the window
-    int next = first;
+    if (key == rt::key::F(1) && !keysTopic) {   // F1 again: the keys of this terminal
+      keysTopic = true;
+      page = pageFor(kKeysTopic);
+      first = 0;
+      continue;
+    }
+    int next;
     if (lastFirst == 0) break;
     if (key == rt::key::Down) next = first + 1;
     else if (key == rt::key::Up) next = first - 1;

@@ -5,6 +5,7 @@
 // exactly when it closes.
 //
 // A topic longer than the window scrolls with Up/Down, PgUp/PgDn and Home/End;
+// F1 shows the topic "KEYS" (how to reach every key in each kind of terminal);
 // any other key (Esc among them) closes the window. A topic the file does not
 // have says "No help for <ID>"; a help file that cannot be read says where it
 // was looked for. The cursor is hidden while the window is up and put back
