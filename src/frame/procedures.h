@@ -5,6 +5,7 @@
 // says so to the user instead of failing.
 #pragma once
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zeph {
@@ -21,5 +22,9 @@ std::span<const NamedProcedure> procedureTable();
 
 // The procedure of that name (upper case, as written), or nullptr when this build has none.
 Procedure findProcedure(std::string_view name);
+
+// Puts `proc` in place of the table's procedure of that name until it is set
+// back with nullptr (tests run a menu over procedures of their own this way).
+void overrideProcedure(std::string_view name, Procedure proc);
 
 }  // namespace zeph
