@@ -170,38 +170,38 @@ constexpr unsigned AutoExit = 1u << 6;     // typing the last position completes
 // Colours: -1 means the screen's colour (the window's colour, see ScreenForm).
 struct EntrySpec {
   int row = 0, col = 0;
-  std::string picture;     // picture.h notation: "@s8", "@n$,10.2", "@d10", "@p#####-####"
-  Binding value;
+  std::string picture{};     // picture.h notation: "@s8", "@n$,10.2", "@d10", "@p#####-####"
+  Binding value{};
   unsigned options = 0;    // opt::
-  std::string help;
+  std::string help{};
   int attr = -1;
 };
 
 struct Item {
-  std::string text;
+  std::string text{};
   int row = 0, col = 0;
   int attr = -1;           // the item's colour when the bar is not on it
 };
 
 struct ChoiceSpec {
-  std::vector<Item> items;
-  Binding value;           // text: the picked item's text
+  std::vector<Item> items{};
+  Binding value{};           // text: the picked item's text
   unsigned options = 0;    // opt::Required
-  std::string help;
+  std::string help{};
   int barAttr = -1;        // -1: black on light grey
 };
 
 struct MenuSpec {
-  std::vector<Item> items;
-  Binding choice;          // optional number: the item picked (1-based)
-  std::string help;
+  std::vector<Item> items{};
+  Binding choice{};          // optional number: the item picked (1-based)
+  std::string help{};
   int barAttr = -1;        // -1: black on light grey
 };
 
 struct PauseSpec {
   int row = 0, col = 0;
-  std::string text;        // empty: an invisible pause (nothing drawn)
-  std::string help;
+  std::string text{};        // empty: an invisible pause (nothing drawn)
+  std::string help{};
   int attr = -1;
 };
 
@@ -210,15 +210,15 @@ struct PointSpec {
   int lines = 1;           // lines of the list (the REPEAT count)
   int width = 1;           // the bar's width
   int lineHeight = 1;      // rows per line
-  std::string help;
+  std::string help{};
   int barAttr = -1;        // -1: black on light grey
   int attr = -1;           // the list colour under the other lines
 };
 
 struct DisplaySpec {
   int row = 0, col = 0;
-  std::string picture;
-  Binding value;
+  std::string picture{};
+  Binding value{};
   int attr = -1;
 };
 
