@@ -130,6 +130,9 @@ void APMENU() {
     return;
   }
   if (menu.ClearAction) savedRequest = 0;
+  // The menu starts on its invisible leaving points, which end on the key code in
+  // force: a key left over from before the menu must not count as the user's.
+  CLRKCD();
 
   for (;;) {
     Mem.Action = savedRequest;

@@ -69,9 +69,10 @@ class MainMenu : public FrameTest {
   }
   // Runs `look` the next time the keyboard is idle (a 0 in the key script).
   void atIdle(std::function<void()> look) {
-    rt::keyboard().setIdle([this, look] {
+    rt::keyboard().setIdle([look] {
+      const auto once = look;          // the idle procedure is gone after the next line
       rt::keyboard().setIdle({}, 0);
-      look();
+      once();
     }, 1);
   }
   // Row `row` of the window, columns `col`.. for `len`.
