@@ -69,17 +69,24 @@ Ending ScreenForm::Impl::runChoice(int n) {
   FormField& f = *get(n);
   const int count = itemCount(f);
   if (count == 0) return {n, -1};
+  const std::string textAtEntry = f.text;
   const int chosen = matchItem(f, f.text);
-  int bar = chosen ? chosen : std::clamp(f.current, 1, count);
+  const int barAtEntry = chosen ? chosen : std::clamp(f.current, 1, count);
+  int bar = barAtEntry;
+  bool moved = false;
   drawItems(f, bar);
+  // The screen value follows the bar, as the screen shows it: UPDATE after an
+  // alerted key (AcceptKey saving a form) stores the item under the bar.
   auto moveBar = [&](int to) {
     if (to == bar) return;
     drawItem(f, bar, false);
     bar = to;
     drawItem(f, bar, true);
+    f.current = bar;
+    f.text = f.items[static_cast<size_t>(bar - 1)].text;
+    moved = true;
   };
   auto leaveWithoutPick = [&](Ending e) {
-    f.current = bar;
     drawItems(f, matchItem(f, f.text));
     return e;
   };
@@ -103,6 +110,15 @@ Ending ScreenForm::Impl::runChoice(int n) {
         drawItems(f, bar);
         return {n, k};
       case key::Esc:
+        if (moved) {  // back to the item at entry; the field waits on
+          f.text = textAtEntry;
+          bar = barAtEntry;
+          f.current = bar;
+          moved = false;
+          drawItems(f, bar);
+          break;
+        }
+        return leaveWithoutPick({previous(n), k});
       case key::Up:
       case key::ShiftTab:
         return leaveWithoutPick({previous(n), k});

@@ -56,8 +56,15 @@ void resetInputState() { state() = InputState{}; }
 
 namespace detail {
 // F1 inside ACCEPT (accept.cpp).
+// The help window may run an input loop of its own; the field that asked for
+// help goes on with the key code, alerts and modes it had.
 void callHelp(const std::string& helpId) {
-  if (state().help) state().help(helpId);
+  if (!state().help) return;
+  HelpHook hook = state().help;  // the hook may replace itself
+  InputState saved = state();
+  hook(helpId);
+  saved.help = state().help;
+  state() = std::move(saved);
 }
 }  // namespace detail
 

@@ -1,5 +1,7 @@
 #include "screens/justify.h"
 
+#include "runtime/expr.h"
+
 std::string_view trimBlanks(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -8,17 +10,12 @@ std::string_view trimBlanks(std::string_view text) {
 }
 
 std::string justifyText(std::string_view text, std::string_view how, size_t width) {
-  std::string out;
-  if (how != "L" && how != "C" && how != "R") {
-    out.assign(text.substr(0, width));
-    out.resize(width, ' ');
-    return out;
-  }
-  const std::string_view t = trimBlanks(text).substr(0, width);
-  const size_t room = width - t.size();
-  const size_t before = how == "L" ? 0 : how == "R" ? room : room / 2;
-  out.assign(before, ' ');
-  out += t;
+  const auto w = static_cast<int64_t>(width);
+  const std::string_view t = trimBlanks(text);
+  if (how == "L") return rt::leftJustify(t, w);
+  if (how == "C") return rt::center(t, w);
+  if (how == "R") return rt::rightJustify(t, w);
+  std::string out(text.substr(0, width));
   out.resize(width, ' ');
   return out;
 }

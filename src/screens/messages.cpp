@@ -31,6 +31,9 @@ void SETMESSAGE_(std::string_view message, std::string_view justify, uint8_t bee
   rt::Screen& s = rt::screen();
   s.show(kStatusRow, 1, justifyText(message, justify, rt::kCols), rt::attrFromColours(fore, back));
   if (beep == 1) s.beep();
+  // Progress messages come during long work, with no wait for a key to show
+  // them: send them to the terminal now.
+  s.flush();
 }
 
 void PAUSEMSG_(std::string_view message, std::string_view justify, uint8_t beep, uint8_t fore,

@@ -38,9 +38,12 @@ std::string firstLetter(std::string_view item) {
 }
 
 // The question loop shared by PAUSEYN_ and ABORTEDITYN_: field 1 is an invisible
-// leading field, field 2 the choice. Returns the chosen item's first letter, or
-// "" when the user refused (RejectKey, or Esc back onto the leading field).
-std::string askChoice(rt::ScreenForm& form, int choiceField, const std::vector<rt::Item>& items) {
+// leading field, field 2 the answers as a one-line menu (the bar moves with the
+// arrows and the first letters; Enter takes the answer under the bar, and so
+// does AcceptKey, whatever the bar was moved to). Returns the answer's first
+// non-blank letter, or "" when the user refused (RejectKey, or Esc back onto the
+// leading field).
+std::string askChoice(rt::ScreenForm& form, int answers, const std::vector<rt::Item>& items) {
   rt::clearAlerts();
   rt::alert(AcceptKey);
   rt::alert(RejectKey);
@@ -58,12 +61,25 @@ std::string askChoice(rt::ScreenForm& form, int choiceField, const std::vector<r
       if (key == rt::key::Esc) return {};
       continue;
     }
-    if (form.field() == choiceField) {
-      const int item = form.choice(choiceField);
+    if (form.field() == answers) {
+      const int item = form.choice(answers);
       if (item < 1 || item > static_cast<int>(items.size())) return {};
       return firstLetter(items[item - 1].text);
     }
   }
+}
+
+// The answers' menu, the bar on the item whose first letter is `initial`.
+int addAnswers(rt::ScreenForm& form, const std::vector<rt::Item>& items, std::string_view initial,
+               const char* help) {
+  rt::MenuSpec spec;
+  spec.items = items;
+  spec.help = help;
+  const int n = form.addMenu(std::move(spec));
+  for (size_t i = 0; i < items.size(); ++i)
+    if (firstLetter(items[i].text) == trimBlanks(initial).substr(0, 1)) form.setChoice(n, static_cast<int>(i) + 1);
+  form.setHelp(help);
+  return n;
 }
 
 }  // namespace
@@ -83,15 +99,9 @@ std::string PAUSEYN_(std::string_view message, std::string_view justify, uint8_t
 
   const std::vector<rt::Item> items = {{" Yes ", 3, (width - 11) / 2 + 1},
                                        {" No ", 3, (width - 11) / 2 + 8}};
-  std::string chosen(answer);
   rt::ScreenForm form(win, windowAttr);
   form.addInvisible();
-  rt::ChoiceSpec spec;
-  spec.items = items;
-  spec.value = chosen;
-  spec.help = kYesNoHelp;
-  const int choice = form.addChoice(std::move(spec));
-  form.setHelp(kYesNoHelp);
+  const int choice = addAnswers(form, items, answer, kYesNoHelp);
   form.displayAll();
   std::string result = askChoice(form, choice, items);
   s.closeWindow(win);
@@ -110,15 +120,9 @@ std::string ABORTEDITYN_() {
 
   const std::vector<rt::Item> items = {
       {"  Yes   ", 4, 5}, {"   No   ", 4, 16}, {" Cancel ", 4, 27}};
-  std::string chosen = "Y";
   rt::ScreenForm form(win, windowAttr);
   form.addInvisible();
-  rt::ChoiceSpec spec;
-  spec.items = items;
-  spec.value = chosen;
-  spec.help = kSaveChangesHelp;
-  const int choice = form.addChoice(std::move(spec));
-  form.setHelp(kSaveChangesHelp);
+  const int choice = addAnswers(form, items, "Y", kSaveChangesHelp);
   form.displayAll();
   std::string result = askChoice(form, choice, items);
   s.closeWindow(win);

@@ -556,20 +556,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceKeys{"Active", {key::End}, "Pending"},
                       ChoiceKeys{"", {}, "Active"}));                           // no match: first item
 
-TEST_F(ChoiceTest, EscUpAndAlertedKeysLeaveWithoutPicking) {
+TEST_F(ChoiceTest, TheScreenValueFollowsTheBarAndEscPutsItBack) {
   std::string status = "Active";
   build(status);
-  alert(key::F(10));
-  for (auto [k, endsOn] : {std::pair{key::Esc, 1}, std::pair{key::Up, 1}, std::pair{key::F(10), 2}}) {
-    f.select(2);
-    keys({key::Right, k});
-    f.accept();
-    EXPECT_EQ(f.field(), endsOn);
-    EXPECT_EQ(keycode(), k);
-    EXPECT_EQ(status, "Active");
-    EXPECT_EQ(attrAt(4, 32), attr(0, 7));  // the bar is back on the chosen item
-    EXPECT_EQ(attrAt(4, 39), attr(15, 1));
-  }
+  int barAfterEsc = 0;
+  setHelpHook([&](const std::string&) {
+    for (int col : {32, 39, 50})
+      if (attrAt(4, col) == attr(0, 7)) barAfterEsc = col;
+  });
+  keys({key::Right, key::Esc, key::F(1), key::Esc});
+  f.accept();
+  EXPECT_EQ(barAfterEsc, 32);  // the first Esc put the bar back and the field waited on
+  EXPECT_EQ(f.field(), 1);     // the second moved back
+  EXPECT_EQ(f.screenText(2), "Active");
+
+  f.select(2);                 // Up leaves the bar's item on the screen, not in the variable
+  keys({key::Right, key::Up});
+  f.accept();
+  EXPECT_EQ(f.field(), 1);
+  EXPECT_EQ(keycode(), key::Up);
+  EXPECT_EQ(status, "Active");
+  EXPECT_EQ(f.screenText(2), "Non-Active");
+  EXPECT_EQ(attrAt(4, 39), attr(0, 7));
+  EXPECT_EQ(attrAt(4, 32), attr(15, 1));
+
+  alert(key::F(10));           // an alerted key (AcceptKey on a form): UPDATE takes the bar's item
+  f.select(2);
+  keys({key::Right, key::F(10)});
+  f.accept();
+  EXPECT_EQ(f.field(), 2);
+  EXPECT_EQ(keycode(), key::F(10));
+  EXPECT_EQ(status, "Active");
+  f.updateAll();
+  EXPECT_EQ(status, "Pending");
 }
 
 TEST_F(AcceptTest, AChoiceMatchesItsValueIgnoringBlanksOrByItsBeginning) {
@@ -724,6 +743,25 @@ TEST_F(AcceptTest, F1CallsTheHelpHookWithTheFieldsHelpOrTheScreensAndTheFieldWai
   f.accept();
   EXPECT_EQ(asked, (std::vector<std::string>{"VEN1", "VENUP"}));
   EXPECT_EQ(keycode(), key::Enter);
+}
+
+TEST_F(AcceptTest, TheFieldGoesOnWithItsAlertsAndKeyCodeAfterHelpRanAnInputLoopOfItsOwn) {
+  std::string word = "bcd";
+  ScreenForm f;
+  f.addEntry({.row = 1, .col = 1, .picture = "@s4", .value = word});
+  alert(key::F(10));
+  setHelpHook([](const std::string&) {
+    clearAlerts();           // what a help window's own loop would do
+    alert(key::Esc);
+    setKeycode(key::Esc);
+    setInsertMode(true);
+  });
+  keys({key::F(1), 'a', key::F(10)});
+  f.accept();
+  EXPECT_EQ(keycode(), key::F(10));
+  EXPECT_EQ(f.screenText(1), "acd ");  // still overwrite: nothing was moved right
+  EXPECT_TRUE(isAlerted(key::F(10)));
+  EXPECT_FALSE(isAlerted(key::Esc));
 }
 
 TEST_F(AcceptTest, PositionsAreInsideTheWindowAndAWindowWithoutPositionOpensNextToTheField) {
