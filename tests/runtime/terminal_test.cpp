@@ -3,6 +3,7 @@
 // raw input decoded, and the terminal given back on a signal.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -141,12 +142,21 @@ TEST_F(TerminalInputTest, RawModeKeysAreDecodedAndModesAreSwitched) {
   EXPECT_EQ(pty.drain(), "\x1b>\x1b[>4;0m\x1b[?1036l");
 }
 
+// Typed bytes reach the program side a moment later; a peek only sees them then.
+void waitReadable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  poll(&p, 1, 2000);
+}
+
 TEST_F(TerminalInputTest, ALoneEscIsAKeyAfterItsPauseEvenForAPeek) {
   TerminalInput in(pty.slaveFd(), TerminalFamily::Xterm, nullptr);
   pty.type("\x1b");
+  waitReadable(pty.slaveFd());
   EXPECT_EQ(in.readKey(0), key::Esc);
   pty.type("\x1bOR");
+  waitReadable(pty.slaveFd());
   EXPECT_EQ(in.readKey(0), key::F(3));
+  EXPECT_EQ(in.readKey(0), 0);
 }
 
 TEST_F(TerminalInputTest, TheConsoleGetsOnlyTheKeypadModeAndItsOwnKeys) {

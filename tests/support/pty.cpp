@@ -32,12 +32,12 @@ void Pty::setSize(int rows, int cols) {
   ioctl(master_, TIOCSWINSZ, &ws);
 }
 
-std::string Pty::drain(int quietMs) {
+std::string Pty::drain(int quietMs, int firstMs) {
   std::string out;
   char buf[4096];
   for (;;) {
     pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, quietMs) <= 0) break;
+    if (poll(&p, 1, out.empty() ? firstMs : quietMs) <= 0) break;
     const ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0) break;
     out.append(buf, static_cast<size_t>(n));

@@ -21,8 +21,9 @@ class Pty {
   // Changes the window size (the program gets SIGWINCH when it is the terminal's
   // foreground process; tests call the resize handling themselves).
   void setSize(int rows, int cols);
-  // Everything the program sent, read until nothing more came for `quietMs`.
-  std::string drain(int quietMs = 30);
+  // Everything the program sent: waits up to `firstMs` for the first byte, then
+  // reads until nothing more came for `quietMs`.
+  std::string drain(int quietMs = 30, int firstMs = 200);
   // Closes the terminal side: the program's reads fail as on a hang-up.
   void hangUp();
   // Bytes typed at the program.
