@@ -22,8 +22,7 @@ constexpr std::array<Entry, 40> kTable{{
     {0xD7, {D, D, S, S}}, {0xD8, {S, S, D, D}}, {0xD9, {S, N, S, N}}, {0xDA, {N, S, N, S}},
 }};
 
-// One axis: both arms get one style (the drawn one when they disagree); a lone
-// arm becomes a full line on that axis when the other axis has no arm at all.
+// One axis: both arms get one style (the drawn one when they disagree).
 void resolveAxis(Style& a, Style& b, Style drawn) {
   if (a && b && a != b) a = b = drawn;
 }
@@ -44,8 +43,7 @@ uint8_t charFor(Arms arms, Style drawn) {
   // A lone arm on an axis with nothing across it: draw the whole line.
   if (vertical && !horizontal) arms.up = arms.down = arms.up ? arms.up : arms.down;
   if (horizontal && !vertical) arms.left = arms.right = arms.left ? arms.left : arms.right;
-  // A single arm of one axis with the other axis present (├ with only "up") exists
-  // in cp437 as a corner; that is what the table holds.
+  // One arm on each axis is a corner (└ ╔ ...), which the table holds.
   for (const Entry& e : kTable)
     if (e.arms == arms) return e.ch;
   return ' ';  // not reached: every resolved combination is in the table
