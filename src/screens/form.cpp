@@ -10,6 +10,7 @@
 #include "frame/chkerr.h"
 #include "frame/native.h"
 #include "frame/pass.h"
+#include "frame/procedures.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
 #include "runtime/keys.h"
@@ -315,7 +316,8 @@ void FormEngine::codeRule(int n, const FormField& f) {
   }
   if (rt::errorCode() != rt::RecordNotFound) CHKERR(d_.at.codeRead);
   rt::clearError();
-  if (!cc.lookup) {
+  const zeph::Procedure lookup = zeph::findProcedure(cc.lookupProcedure);
+  if (!lookup) {
     notice_.show(std::string(cc.what) + " " + code + " is not on file");
     rt::screen().beep();
     form_->select(n);
@@ -326,7 +328,7 @@ void FormEngine::codeRule(int n, const FormField& f) {
   rec.clear();
   rec.setString(cc.codeField, code);
   Mem.Action = 4;
-  cc.lookup();
+  lookup();
   const bool chosen = Mem.Action == 0;
   Mem.Action = saved;
   if (!chosen) {

@@ -60,7 +60,9 @@ struct CodeCheck {
   FileUse table;                 // the code file (opened by the form as a lookup file)
   int key = 0;                   // its key on the code
   int codeField = 0;             // the code field's index in the code file's record
-  std::function<void()> lookup;  // the code table's table procedure; empty: not available yet
+  // The code table's table procedure, called by name (frame/procedures.h) so
+  // that it is found once the program has it; until then the notice below.
+  std::string_view lookupProcedure;
   std::string_view what;         // "Shipping code": the notice when no table is available
 };
 
@@ -80,7 +82,6 @@ struct FormLocations {
   std::string_view write;          // ADD / PUT / DELETE
   std::string_view codeRead;       // reading a code table record
   std::string_view keyTest;        // the duplicate test of the key field
-  std::string_view heading;        // reading record 1 of CONTROL
 };
 
 struct FormHotKey {
