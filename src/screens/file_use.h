@@ -11,7 +11,7 @@ namespace screens {
 struct FileUse {
   rt::RecordFile* file = nullptr;
   uint8_t* openFlag = nullptr;
-  std::string_view name;
+  std::string_view name{};
 };
 
 }  // namespace screens

@@ -32,9 +32,9 @@ namespace screens {
 // buffer that was cleared to lowest (low) or highest (high) values; `contains`
 // says whether a record read lies inside. All three are needed.
 struct KeyRange {
-  std::function<void(rt::Record&)> setLow;
-  std::function<void(rt::Record&)> setHigh;
-  std::function<bool(const rt::Record&)> contains;
+  std::function<void(rt::Record&)> setLow{};
+  std::function<void(rt::Record&)> setHigh{};
+  std::function<bool(const rt::Record&)> contains{};
 };
 
 using RecordFilter = std::function<bool(const rt::Record&)>;

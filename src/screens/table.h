@@ -59,24 +59,24 @@ namespace screens {
 struct ListColumn {
   int col = 0;
   int field = 0;          // field index in the file's definition
-  std::string picture;    // picture.h notation
+  std::string picture{};    // picture.h notation
 };
 
 struct HotKey {
   int key = 0;
-  std::function<void()> procedure;   // finds the highlighted record in the record buffer
+  std::function<void()> procedure{};   // finds the highlighted record in the record buffer
 };
 
 // Location strings for CHKERR, per operation.
 struct TableLocations {
-  std::string_view lineRead;       // reading the record of a line that shows more than its key
-  std::string_view forwardRead;    // NEXT in a forward fill
-  std::string_view backwardRead;   // PREVIOUS in a backward fill
-  std::string_view positionBefore; // re-reading the page's first record before a backward fill
-  std::string_view positionAfter;  // re-reading the page's last record before a forward fill
-  std::string_view currentRecord;  // reading the highlighted record
-  std::string_view boundsFirst;    // reading the first record of the list
-  std::string_view boundsLast;     // reading the last record of the list
+  std::string_view lineRead{};       // reading the record of a line that shows more than its key
+  std::string_view forwardRead{};    // NEXT in a forward fill
+  std::string_view backwardRead{};   // PREVIOUS in a backward fill
+  std::string_view positionBefore{}; // re-reading the page's first record before a backward fill
+  std::string_view positionAfter{};  // re-reading the page's last record before a forward fill
+  std::string_view currentRecord{};  // reading the highlighted record
+  std::string_view boundsFirst{};    // reading the first record of the list
+  std::string_view boundsLast{};     // reading the last record of the list
 };
 
 // Access levels handed to CHKPASS_ (pointers to the program-wide settings, so a
@@ -96,42 +96,42 @@ struct TableMemory {
 };
 
 struct TableDesc {
-  FileUse file;
+  FileUse file{};
   int key = 0;                 // key index of the list's order
   int keyField = 0;            // field index the locator fills (the key's first field)
   int pageRows = 10;
 
   // Screen: the window, the list (line 1's bar at listRow/barCol), the locator
   // (width 0: the table has none; printable keys then do nothing) and the marks.
-  WindowLayout window;
-  std::string help;
+  WindowLayout window{};
+  std::string help{};
   int listRow = 0, barCol = 0, barWidth = 1, lineHeight = 1;
   int listAttr = -1, barAttr = -1;
-  std::vector<ListColumn> columns;
+  std::vector<ListColumn> columns{};
   int locatorRow = 0, locatorCol = 0, locatorWidth = 0;
   int upMarkRow = 0, downMarkRow = 0, markLeftCol = 0, markRightCol = 0;
-  std::vector<rt::DisplaySpec> details;   // the detail area, refreshed on every key
+  std::vector<rt::DisplaySpec> details{};   // the detail area, refreshed on every key
 
   // Permissions fixed when the table is built, and the access levels.
   bool addAllowed = true, changeAllowed = true, deleteAllowed = true;
-  TableAccess access;
+  TableAccess access{};
   // Enter and AcceptKey choose the highlighted record whatever the request
   // (a chooser such as the vendor chooser).
   bool chooser = false;
 
   // The form procedure (empty: none; add, change and delete then change nothing).
-  std::function<void()> form;
-  std::vector<HotKey> hotKeys;
+  std::function<void()> form{};
+  std::vector<HotKey> hotKeys{};
   // Rules of the table's own, run first of all at entry.
-  std::function<void()> onEntry;
+  std::function<void()> onEntry{};
   // Settings that differ from the program-wide Browse settings.
-  std::function<void(BrowseGroup&)> settings;
+  std::function<void(BrowseGroup&)> settings{};
 
   // The records the list shows: a range of the key and/or a filter.
-  std::optional<KeyRange> range;
-  RecordFilter filter;
+  std::optional<KeyRange> range{};
+  RecordFilter filter{};
 
-  TableLocations at;
+  TableLocations at{};
   std::shared_ptr<TableMemory> memory = std::make_shared<TableMemory>();
 };
 

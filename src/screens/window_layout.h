@@ -20,7 +20,7 @@ namespace screens {
 
 struct LayoutText {
   int row = 0, col = 0;
-  std::string text;   // code page 437
+  std::string text{};   // code page 437
   int attr = -1;      // -1: the window's colour
 };
 
@@ -40,9 +40,9 @@ struct WindowLayout {
   int row = 0, col = 0, rows = 25, cols = 80;
   uint8_t attr = 0x07;
   rt::FrameStyle frame = rt::FrameStyle::Double;
-  std::vector<LayoutBox> boxes;
-  std::vector<LayoutRule> rules;
-  std::vector<LayoutText> texts;
+  std::vector<LayoutBox> boxes{};
+  std::vector<LayoutRule> rules{};
+  std::vector<LayoutText> texts{};
 };
 
 // Opens the window and draws the layout; returns the window id.
