@@ -470,6 +470,7 @@ void FormEngine::run() {
   savedAction_ = Mem.Action;
 
   buildScreen();
+  CLRKCD();   // a key pressed before the form started is not one of its keys
   Mem.Advance = 1;
   opt_ = Form;
   readHeading();

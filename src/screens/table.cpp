@@ -700,14 +700,16 @@ bool TableRun::cycle() {
   showDetails();
   drawMarks();
 
-  // 5-7: alerts, the one-shot stop, ACCEPT.
+  // 5-7: the one-shot stop, the cursor held on its field unless it may advance,
+  // the key set of the field ACCEPT starts on (decided last, so that a field
+  // selected again gets its own set), ACCEPT.
+  HOTSTOP_(*form_);
+  if (!Mem.Advance && form_->field() > 0 && followsInOrder(form_->nextField(), form_->field()))
+    form_->select(form_->field());
   if (form_->nextField() <= kEntryField)
     FORMALERT_(1, 1);
   else
     TABLEALERT_(1);
-  HOTSTOP_(*form_);
-  if (!Mem.Advance && form_->field() > 0 && followsInOrder(form_->nextField(), form_->field()))
-    form_->select(form_->field());
   int ended = 0, key = 0;
   if (form_->nextField() == kListField && page_.empty()) {
     ended = kListField;   // an empty list does not wait: its add starts at once
@@ -800,6 +802,7 @@ void TableRun::run() {
 
   window_ = openLayout(d_.window);
   rt::screen().hideCursor();
+  CLRKCD();   // a key pressed before the table started is not one of its keys
   Mem.Advance = 1;
   form_ = std::make_unique<rt::ScreenForm>(window_, d_.window.attr);
   form_->setHelp(d_.help);

@@ -108,4 +108,150 @@ TEST_F(TableEngine, OpensOnTheFirstPageWithTheBarOnLineOneAndTheMarks) {
   EXPECT_FALSE(VENDORS.isOpen());
 }
 
+
+// Moving and paging: the page shown, the bar's line and the marks afterwards.
+struct MoveCase {
+  const char* name;
+  std::vector<int> keys;
+  Codes page;
+  int bar;
+  const char* up;
+  const char* down;
+};
+
+TEST_F(TableEngine, MovementKeysReadByKeyAndKeepPageBarAndMarksTrue) {
+  const MoveCase cases[] = {
+      {"PgDn", {key::PgDn}, {"FO", "GA", "HO", "IN", "JU"}, 1, "↑", "↓"},
+      {"PgDn to the end", {key::PgDn, key::PgDn}, {"HO", "IN", "JU", "KI", "LI"}, 5, "↑", "│"},
+      {"PgDn at the end", {key::PgDn, key::PgDn, key::PgDn}, {"HO", "IN", "JU", "KI", "LI"}, 5, "↑", "│"},
+      {"Ctrl-PgDn", {key::CtrlPgDn}, {"HO", "IN", "JU", "KI", "LI"}, 5, "↑", "│"},
+      {"Ctrl-PgDn, Ctrl-PgUp", {key::CtrlPgDn, key::CtrlPgUp}, {"AL", "BE", "CA", "DE", "EL"}, 1, "│", "↓"},
+      {"Ctrl-PgDn, PgUp", {key::CtrlPgDn, key::PgUp}, {"CA", "DE", "EL", "FO", "GA"}, 5, "↑", "↓"},
+      {"PgUp on the first page", {key::Down, key::PgUp}, {"AL", "BE", "CA", "DE", "EL"}, 1, "│", "↓"},
+      {"Down to the last line", {key::Down, key::Down, key::Down, key::Down}, {"AL", "BE", "CA", "DE", "EL"}, 5, "│", "↓"},
+      {"Down scrolls one record", {key::Down, key::Down, key::Down, key::Down, key::Down},
+       {"BE", "CA", "DE", "EL", "FO"}, 5, "↑", "↓"},
+      {"Down on the file's last record", {key::CtrlPgDn, key::Down}, {"HO", "IN", "JU", "KI", "LI"}, 5, "↑", "│"},
+      {"Up on the file's first record", {key::Up}, {"AL", "BE", "CA", "DE", "EL"}, 1, "│", "↓"},
+      {"Up scrolls one record", {key::CtrlPgDn, key::Up, key::Up, key::Up, key::Up, key::Up},
+       {"GA", "HO", "IN", "JU", "KI"}, 1, "↑", "↓"},
+  };
+  twelve();
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    twelve();
+    for (int k : c.keys) keys({k});
+    keys({0, kReject});
+    run();
+    ASSERT_EQ(snaps().size(), 1u);
+    const Snapshot& s = snap(0);
+    EXPECT_EQ(listed(s), c.page) << s.text;
+    EXPECT_EQ(bar(s), c.bar);
+    EXPECT_EQ(upMark(s), c.up);
+    EXPECT_EQ(downMark(s), c.down);
+    const std::string highlighted = c.page[static_cast<size_t>(c.bar - 1)];
+    EXPECT_EQ(rt::clip(s.at(11, 3, 20)), "Vendor " + highlighted);   // the detail follows the bar
+  }
+}
+
+TEST_F(TableEngine, AFileSmallerThanAPageShowsItAllWithFrameMarks) {
+  addVendors({"AL", "BE", "CA"});
+  keys({key::CtrlPgDn, 0, key::PgDn, 0, key::CtrlPgUp, 0, kReject});
+  run();
+  ASSERT_EQ(snaps().size(), 3u);
+  for (const Snapshot& s : snaps()) {
+    EXPECT_EQ(listed(s), (Codes{"AL", "BE", "CA"})) << s.text;
+    EXPECT_EQ(upMark(s), "│");
+    EXPECT_EQ(downMark(s), "│");
+  }
+  EXPECT_EQ(bar(snap(0)), 3);   // Ctrl-PgDn: the bar on the last record
+  EXPECT_EQ(bar(snap(1)), 3);   // PgDn: on the last filled line
+  EXPECT_EQ(bar(snap(2)), 1);
+}
+
+// The locator: what is typed, where the bar lands and the page around it
+// (Browse.LocateContext = 3 records above when there are that many).
+struct LocateCase {
+  const char* typed;
+  Codes page;
+  int bar;
+};
+
+TEST_F(TableEngine, TheLocatorFindsTheFirstRecordAtOrAfterTheTypedValue) {
+  const LocateCase cases[] = {
+      {"A", {"AL", "BE", "CA", "DE", "EL"}, 1},
+      {"D", {"AL", "BE", "CA", "DE", "EL"}, 4},
+      {"H", {"EL", "FO", "GA", "HO", "IN"}, 4},
+      {"GB", {"EL", "FO", "GA", "HO", "IN"}, 4},   // between values: the next one
+      {"K", {"HO", "IN", "JU", "KI", "LI"}, 4},
+      {"L", {"HO", "IN", "JU", "KI", "LI"}, 5},    // near the end: the last page
+      {"ZZ", {"HO", "IN", "JU", "KI", "LI"}, 5},   // past the last value: the last record
+  };
+  for (const LocateCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TearDown();
+    SetUp();
+    twelve();
+    typeText(c.typed);
+    keys({0, kReject});
+    run();
+    ASSERT_EQ(snaps().size(), 1u);
+    EXPECT_EQ(listed(snap(0)), c.page) << snap(0).text;
+    EXPECT_EQ(bar(snap(0)), c.bar);
+    EXPECT_EQ(locatorText(snap(0)), c.typed);
+    EXPECT_EQ(snap(0).cursorCol, 10 + static_cast<int>(std::string(c.typed).size()));
+  }
+}
+
+TEST_F(TableEngine, TheLocatorHoldsEightCharactersAndOtherKeysEmptyIt) {
+  twelve();
+  typeText("HOXXXXXXY");   // the ninth character changes nothing
+  keys({0});
+  keys({key::Backspace, key::Backspace, key::Backspace, key::Backspace, key::Backspace, key::Backspace, 0});
+  keys({key::Down, 0});    // a movement key empties the locator (and moves the bar)
+  keys({kReject});
+  run();
+  ASSERT_EQ(snaps().size(), 3u);
+  EXPECT_EQ(locatorText(snap(0)), "HOXXXXXX");
+  EXPECT_EQ(locatorText(snap(1)), "HO");
+  EXPECT_EQ(listed(snap(1))[static_cast<size_t>(bar(snap(1)) - 1)], "HO");
+  EXPECT_EQ(locatorText(snap(2)), "");
+  EXPECT_EQ(listed(snap(2))[static_cast<size_t>(bar(snap(2)) - 1)], "IN");
+}
+
+TEST_F(TableEngine, TheLocatorGoesOnAfterAPauseInTyping) {
+  twelve();
+  keys({'H', 0, 'O', 0, kReject});
+  run();
+  ASSERT_EQ(snaps().size(), 2u);
+  EXPECT_EQ(locatorText(snap(1)), "HO");
+  EXPECT_EQ(listed(snap(1))[static_cast<size_t>(bar(snap(1)) - 1)], "HO");
+}
+
+TEST_F(TableEngine, KeysTypedAheadAreTakenWithoutASearchEach) {
+  std::vector<std::string> many;
+  for (char a = 'A'; a <= 'Z'; ++a)
+    for (char b = 'A'; b <= 'Z'; ++b) many.push_back(std::string{a, b, 'X'});
+  addVendors(many);
+  int reads = 0;
+  desc.filter = [&reads](const rt::Record&) { return ++reads > 0; };
+  typeText("QRX");
+  keys({0, kReject});
+  run();
+  const int typedAhead = reads;
+  EXPECT_EQ(listed(snap(0))[static_cast<size_t>(bar(snap(0)) - 1)], "QRX");
+
+  TearDown();
+  SetUp();
+  addVendors(many);
+  reads = 0;
+  desc.filter = [&reads](const rt::Record&) { return ++reads > 0; };
+  keys({'Q', 0, 'R', 0, 'X', 0, kReject});
+  run();
+  EXPECT_EQ(listed(snap(2))[static_cast<size_t>(bar(snap(2)) - 1)], "QRX");
+  EXPECT_LT(typedAhead, reads);   // one search instead of three
+}
+
 }  // namespace

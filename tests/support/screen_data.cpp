@@ -42,6 +42,8 @@ void closeProgramFiles() {
 
 void ScreenDataTest::SetUp() {
   FrameTest::SetUp();
+  snaps_.clear();
+  idleActions_.clear();
   closeProgramFiles();
   rt::setDriveRoot(dir());
   rt::setHoldWaitSeconds(rt::kDefaultHoldWaitSeconds);
