@@ -58,6 +58,7 @@ bool readHeader(const rt::FileDef& def, const std::vector<std::string>& names,
 // After ADD refused a duplicate: names the unique key and its first field.
 std::string duplicateMessage(ToolFile& f, long line) {
   const rt::FileDef& def = f.def();
+  f.file().forgetCurrent();   // the duplicate test leaves out the current record
   for (size_t k = 0; k < def.keys.size(); ++k) {
     const rt::KeyDef& key = def.keys[k];
     if (!key.unique || !f.file().duplicate(static_cast<int>(k))) continue;
