@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/errors.h"
+#include "runtime/expr.h"
 #include "runtime/screen.h"
 
 namespace {
@@ -56,7 +57,6 @@ std::string PROPER(std::string_view text) {
 namespace {
 std::function<void()> g_endProcessing;
 std::function<void(int)> g_exit;
-std::string g_commandTail;
 
 struct SavedRect {
   int row, col, rows, cols;
@@ -76,10 +76,10 @@ void GODOS(int32_t code) {
   std::exit(exitCode);
 }
 
-void setCommandTail(std::string_view tail) { g_commandTail.assign(tail); }
+void setCommandTail(std::string_view tail) { rt::setCommandTail(tail); }
 
 std::string COMMAND_LINE() {
-  std::string tail = g_commandTail.substr(0, 128);
+  std::string tail = rt::commandTail().substr(0, 128);
   while (!tail.empty() && tail.back() == ' ') tail.pop_back();
   return tail;
 }

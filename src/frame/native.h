@@ -50,8 +50,9 @@ struct ProgramEnd {
 
 // COMMAND_LINE: the command tail the program was started with (at most 128
 // characters, trailing blanks removed); empty when started without arguments.
+// The tail is the run time's (rt::setCommandTail, runtime/expr.h).
 std::string COMMAND_LINE();
-// Set by the main program from its arguments (the text after the program name).
+// The same as rt::setCommandTail(tail): one tail for the whole program.
 void setCommandTail(std::string_view tail);
 
 // GETTEXT__: saves the rectangle (top-left row/column, rows high, columns wide)

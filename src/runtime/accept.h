@@ -22,9 +22,9 @@
 //  R2. An invisible entry field never waits: ACCEPT ends on it at once and
 //      keycode() stays what it was (the key that brought the cursor there; 0 if
 //      none since clearKeycode()).
-//  R3. A pause field (visible or invisible) waits for one key. An alerted key ends
-//      it with that key; Esc (256) moves back (R7); any other key ends it with
-//      that key.
+//  R3. A pause field (visible or invisible) waits for one key, the cursor hidden.
+//      An alerted key ends it with that key; Esc (256) moves back (R7); any other
+//      key ends it with that key.
 //  R4. Entry, choice, menu and point fields wait for keys (unless in a run, R8).
 //  F1. F1 (2049) is handled before anything else while a field waits: it calls
 //      the help hook with the field's help id, or the screen's when the field has
@@ -42,8 +42,8 @@
 //      and the next ACCEPT starts on the following field (R1).
 //  R7. Moving back: Esc in an entry field changed during this visit puts back the
 //      text it had when the cursor entered and keeps the cursor there; Esc in an
-//      unchanged field, and Up or Shift-Tab when not alerted (entry, choice and
-//      pause fields), end ACCEPT on the PREVIOUS field with that key (on field 1
+//      unchanged field, and Up or Shift-Tab when not alerted (entry and choice
+//      fields), end ACCEPT on the PREVIOUS field with that key (on field 1
 //      itself when there is none). The next ACCEPT then starts on the field that
 //      was left, unless the procedure selects another.
 //  R8. A run (selectAll()): from the field ACCEPT starts on, each ACCEPT ends at
@@ -86,7 +86,8 @@
 //                  characters, only digits and blank go in, and insert/delete
 //                  move the digits, never the pattern. A pattern with no digits
 //                  is no value (0).
-//        other     long dates and 12-hour clock times are typed as free text.
+//        other     long dates and 12-hour clock times are typed as free text,
+//                  like numbers (any printable character; the first replaces).
 //      - "Changed": whether any character was typed, deleted or cleared during
 //        this visit (changed()); Esc's put-back (R7) makes it false again.
 // R10. Choice field: on entry the bar is on the item whose text equals the
@@ -94,10 +95,13 @@
 //      whose text starts with the value: "Y" finds " Yes "); else on the item the
 //      bar was last on. Left/Right move it (wrapping), Home/End to the first/last
 //      item, a printable key to the next item (cyclically) whose first non-blank
-//      character is that key in either case. Enter, Down and Tab (R6) pick the
-//      item under the bar: its text becomes the screen value and is stored in the
-//      variable. The chosen item is shown in the bar colour also while the
-//      cursor is elsewhere. The cursor is hidden.
+//      character is that key in either case. The screen value follows the bar
+//      (so UPDATE after an alerted key stores the item under it). Enter, Down
+//      and Tab (R6) pick the item under the bar: it is also stored in the
+//      variable. Esc after the bar moved puts it back on the item it was on at
+//      entry and the field waits on; Esc otherwise moves back (R7). The chosen
+//      item is shown in the bar colour also while the cursor is elsewhere. The
+//      cursor is hidden.
 // R11. Menu field: the bar (black on light grey unless given) on the current
 //      item; Left/Up previous, Right/Down next (wrapping), Home/End first/last,
 //      Tab next, Shift-Tab previous, a printable key to the next item whose
@@ -170,38 +174,38 @@ constexpr unsigned AutoExit = 1u << 6;     // typing the last position completes
 // Colours: -1 means the screen's colour (the window's colour, see ScreenForm).
 struct EntrySpec {
   int row = 0, col = 0;
-  std::string picture;     // picture.h notation: "@s8", "@n$,10.2", "@d10", "@p#####-####"
-  Binding value;
+  std::string picture{};     // picture.h notation: "@s8", "@n$,10.2", "@d10", "@p#####-####"
+  Binding value{};
   unsigned options = 0;    // opt::
-  std::string help;
+  std::string help{};
   int attr = -1;
 };
 
 struct Item {
-  std::string text;
+  std::string text{};
   int row = 0, col = 0;
   int attr = -1;           // the item's colour when the bar is not on it
 };
 
 struct ChoiceSpec {
-  std::vector<Item> items;
-  Binding value;           // text: the picked item's text
+  std::vector<Item> items{};
+  Binding value{};           // text: the picked item's text
   unsigned options = 0;    // opt::Required
-  std::string help;
+  std::string help{};
   int barAttr = -1;        // -1: black on light grey
 };
 
 struct MenuSpec {
-  std::vector<Item> items;
-  Binding choice;          // optional number: the item picked (1-based)
-  std::string help;
+  std::vector<Item> items{};
+  Binding choice{};          // optional number: the item picked (1-based)
+  std::string help{};
   int barAttr = -1;        // -1: black on light grey
 };
 
 struct PauseSpec {
   int row = 0, col = 0;
-  std::string text;        // empty: an invisible pause (nothing drawn)
-  std::string help;
+  std::string text{};        // empty: an invisible pause (nothing drawn)
+  std::string help{};
   int attr = -1;
 };
 
@@ -210,15 +214,15 @@ struct PointSpec {
   int lines = 1;           // lines of the list (the REPEAT count)
   int width = 1;           // the bar's width
   int lineHeight = 1;      // rows per line
-  std::string help;
+  std::string help{};
   int barAttr = -1;        // -1: black on light grey
   int attr = -1;           // the list colour under the other lines
 };
 
 struct DisplaySpec {
   int row = 0, col = 0;
-  std::string picture;
-  Binding value;
+  std::string picture{};
+  Binding value{};
   int attr = -1;
 };
 
@@ -261,6 +265,10 @@ class ScreenForm {
   bool running() const;       // a run is in progress
 
   // UPDATE and DISPLAY.
+  // A text variable receives the screen text picture-wide (blank-padded, as a
+  // STRING field holds it); a number variable the value read back. A text that
+  // does not read back (only a stored value the picture cannot show) leaves the
+  // variable as it is.
   void update(int n);         // screen value -> variable
   void updateAll();
   void display(int n);        // variable -> screen value, drawn

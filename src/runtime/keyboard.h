@@ -2,11 +2,21 @@
 // in tests), a type-ahead queue that can be peeked (KEYBOARD) and taken (ASK), key
 // substitution (one key delivered as another), and the idle procedure, run every
 // `seconds` while the program waits for a key and never during other work.
+//
+// Guarantees:
+// - Substitution applies to keys as they are read from the source (the user's
+//   keystrokes), with the substitutions in force at that moment; keys put in with
+//   push() are delivered exactly as given.
+// - ask() flushes the screen before every wait, so what was drawn is seen.
+// - The idle procedure runs only inside ask(), after each idle interval without a
+//   key; while it runs, ask() and peek() return 0 at once.
+// - With no source set, ask() and peek() return 0 (nothing can arrive).
 #pragma once
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 
 namespace rt {
 
@@ -20,7 +30,11 @@ class KeySource {
 
 // A scripted source for tests: the keys given, then `onExhausted` (by default it
 // throws ScriptExhausted, so that an input loop under test can never hang). A key
-// code of 0 in the script stands for one idle interval passing without a key.
+// code of 0 in the script stands for one idle interval passing without a key: a
+// wait with a time-out (ask() with an idle procedure) ends on it and the idle
+// procedure runs once; peek() sees no key waiting there (type-ahead stops at a
+// pause); ask() without an idle procedure passes over it. A peek at an exhausted
+// script sees no key; only a wait calls onExhausted.
 struct ScriptExhausted {};
 class ScriptedKeys : public KeySource {
  public:
@@ -46,7 +60,8 @@ class Keyboard {
   // KEYBOARD: the next key waiting, without taking it; 0 when none is waiting.
   // Never waits (beyond the decoder's short pause after a lone Esc).
   int peek();
-  // Put a key at the end of the type-ahead queue (delivered after what is waiting).
+  // Put a key at the end of the type-ahead queue, after the keys already typed
+  // (those the source has ready without waiting: in a script, up to its next 0).
   void push(int key);
   void clearTypeAhead();
 
@@ -59,6 +74,7 @@ class Keyboard {
 
  private:
   int translate(int key) const;
+  int readFromSource(int timeoutMs);  // 0 when nothing came; substituted
   std::unique_ptr<KeySource> src_;
   std::deque<int> queue_;
   std::map<int, int> subst_;

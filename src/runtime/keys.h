@@ -2,6 +2,9 @@
 // (32..254); the named keys below; Ctrl with a letter is 512 + the letter's code
 // (Ctrl-A = 577, Ctrl-M = 589), Alt with a letter 1024 + the letter's code;
 // function keys F1..F10 are 2049..2058, with Ctrl 2561.., Alt 3073.., Shift 3585...
+// Codes 1..31 and 255 are characters composed by holding Alt and typing digits
+// (Alt-2 Alt-7 gives 27, as on a DOS keyboard); no other key gives them. How each
+// terminal sends these keys, and what to press where it cannot: key_decoder.h.
 #pragma once
 
 namespace rt::key {

@@ -167,7 +167,7 @@ std::optional<int64_t> readTypedDate(std::string_view typed, int referenceYear) 
   for (int k = 0; k < 3; ++k) {
     size_t sep = k < 2 ? t.find_first_of("/-.", start) : t.size();
     if (sep == std::string_view::npos) return std::nullopt;
-    part[k] = t.substr(start, sep - start);
+    part[k] = trim(t.substr(start, sep - start));  // a template leaves "1 /5 /27"
     start = sep + 1;
   }
   int m, d;
@@ -178,7 +178,7 @@ std::optional<int64_t> readTypedDate(std::string_view typed, int referenceYear) 
 
 std::optional<int64_t> readTypedTime(std::string_view typed) {
   std::string_view t = trim(typed);
-  if (t.empty()) return 0;
+  if (t.find_first_not_of(" :") == std::string_view::npos) return 0;  // blank, or "  :  "
   int half = 0;  // 0 none, 1 AM, 2 PM
   std::string_view core = t;
   if (upper(core.back()) == 'M') core.remove_suffix(1);
@@ -199,12 +199,12 @@ std::optional<int64_t> readTypedTime(std::string_view typed) {
       return std::nullopt;
     }
   } else {
-    std::string_view hours = t.substr(0, c1), rest = t.substr(c1 + 1);
-    std::string_view minutes = rest, seconds;
+    std::string_view hours = trim(t.substr(0, c1)), rest = t.substr(c1 + 1);
+    std::string_view minutes = trim(rest), seconds;
     auto c2 = rest.find(':');
     if (c2 != std::string_view::npos) {
-      minutes = rest.substr(0, c2);
-      seconds = rest.substr(c2 + 1);
+      minutes = trim(rest.substr(0, c2));
+      seconds = trim(rest.substr(c2 + 1));
       if (seconds.size() != 2 || !readInt(seconds, s)) return std::nullopt;
     }
     if (hours.empty() || hours.size() > 2 || minutes.size() != 2 || !readInt(hours, h) ||

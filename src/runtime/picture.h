@@ -42,20 +42,24 @@
 //  - A string value is shown as it stands, cut or padded to the width:
 //    STRING(picture) fields hold the text exactly as the picture displays it.
 //
-// Typed (parse): accepts what a user types, surrounding blanks ignored; blank
-// text is 0 (text pictures: blank text). Refused (nullopt) when the text is not
-// a value of the picture or the value could not be shown by it:
+// Typed (parse): accepts what a user types, surrounding blanks ignored. Blank
+// text is 0 (text pictures: blank text), and so is an emptied template of a
+// date, time or pattern ("  /  /  ", "  :  ", "(   )    -    "). Refused
+// (nullopt) when the text is not a value of the picture or the value could not
+// be shown by it:
 //  - numbers: an optional "$", commas in the whole part, one ".", a minus sign
 //    before or after ("-12.50", "12.50-"); a minus only in a signed picture;
 //    more decimals than the picture has only when the extra ones are zeros.
 //  - dates: month, day, year with "/" or "-" or "." between ("12/22/26",
-//    "12-22-2026", "1/5/2027"), or run together as 6 or 8 digits ("122226",
+//    "12-22-2026", "1/5/2027", blanks around each number as a template editor
+//    leaves them: "1 /5 /27"), or run together as 6 or 8 digits ("122226",
 //    "12222026"); a long date "December 22, 2026" or "Dec 22 26". Any date
 //    picture reads any of these forms. A real date after 1800 only. A two-digit
 //    year lies in the 100 years that start 80 years before the reference year
 //    (the current year unless given): in 2026, 46 to 99 are 1946 to 1999 and
 //    00 to 45 are 2000 to 2045.
-//  - times: "h:mm", "h:mm:ss" (0 to 23 hours) or 4 digits "hhmm", each
+//  - times: "h:mm", "h:mm:ss" (0 to 23 hours, blanks around each number
+//    allowed: "9 :30") or 4 digits "hhmm", each
 //    optionally followed by AM or PM ("10:30PM", "10:30 pm", "9a"); with AM/PM
 //    the hour is 1 to 12 and may stand alone.
 //  - patterns: the text as shown, each # position a digit or a blank (blank

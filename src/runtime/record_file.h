@@ -8,9 +8,17 @@
 //    not index records whose key fields are all blank or zero.
 //  - SET positions between records; the following NEXT returns the first record at
 //    or after the position, the following PREVIOUS the last record at or before it.
-//    NEXT after the last record and PREVIOUS before the first set 33 and leave
-//    eof()/bof() true. eof() is true when no record follows the current position
-//    (after the last record was read, or on an empty file); bof() likewise backwards.
+//    After a record is read (NEXT, PREVIOUS, GET), NEXT and PREVIOUS return the
+//    records strictly after or before it in the current order. NEXT after the last
+//    record and PREVIOUS before the first set 33, read nothing and leave the
+//    position past that end: eof() (or bof()) is then true, and a PREVIOUS (NEXT)
+//    returns the last (first) record. eof() is true when no record follows the
+//    current position (after the last record was read, or on an empty file); bof()
+//    likewise backwards. Both look ahead, so `while (!f.eof()) f.next();` reads
+//    every record once.
+//  - SET on a buffer cleared to lowest values positions before the first record,
+//    on highest values after the last (a number at its type's largest value counts
+//    as highest).
 //  - ADD, PUT and DELETE are durable when they return; a process killed at any moment
 //    leaves every file consistent.
 //  - records() costs the same on ten records and on ten million.
@@ -18,6 +26,13 @@
 //    is released; holds and exclusive opens vanish when their process ends.
 //  - A file whose stored keys differ from the definition opens with 46; build()
 //    rebuilds them. A file without the create attribute cannot be created (54).
+//  - Reads see other stations' writes; a NEXT loop that runs without pausing reads
+//    from one snapshot (sqlite_storage.h says when it is renewed).
+//  - The owner id of the definition enciphers nothing and is stored nowhere: the
+//    files must stay readable by the package's other programs through their
+//    documented SQL schema (sqlite_storage.h).
+//  - eof(), bof(), pointer(), records() and duplicate() leave the last error as it
+//    was unless they fail, so a check after an operation still sees its error.
 //
 // Storage sits behind the Storage interface (storage.h): SQLite now.
 #pragma once
@@ -27,12 +42,9 @@
 
 #include "runtime/file_def.h"
 #include "runtime/record.h"
+#include "runtime/storage.h"
 
 namespace rt {
-
-class Storage;
-
-enum class OpenMode { Exclusive, Shared };
 
 // The drive root: the directory that stands for the root of the DOS drive.
 // Default: the current directory. FileBase::DriveRoot paths are resolved under it.
@@ -62,9 +74,15 @@ class RecordFile {
 
   // OPEN, CREATE, CLOSE, BUILD.
   void open(OpenMode mode);      // 2 missing, 5 locked by another station, 46 keys differ, 51 already open
-  void create();                 // creates it empty (replacing nothing: 5 if it exists and is in use) and leaves it open exclusive; 54 when not creatable
-  void close();
-  void build();                  // rebuilds every key; the file is left open (exclusive)
+  // Creates it empty (an existing file is emptied; 5 while another station has it
+  // open) and leaves it open exclusive; 54 when not creatable; missing directories
+  // on its path are made.
+  void create();
+  void close();                  // also when not open (no error)
+  // Rebuilds every key and the record count; opens the file exclusive first when
+  // it is closed (5 when another station has it open); 63 when it is open shared
+  // and another station has it open too. The file is left open (exclusive).
+  void build();
 
   // SET: position for NEXT/PREVIOUS.
   void set(int key = kRecordOrder);              // the whole key: NEXT from the first, PREVIOUS from the last
@@ -73,24 +91,44 @@ class RecordFile {
   void setAtRecord(int64_t recordNumber);        // record order, at that record number
   void next();                                   // reads into the buffer
   void previous();
-  void skip(int64_t n);                          // n records forward (negative: back), without reading
+  // SKIP: moves n records forward (negative: back) from the record the position
+  // stands on - the record last read, or after a SET the record NEXT would read -
+  // without reading; the following NEXT or PREVIOUS reads the record it lands on.
+  // So SET at a record, skip(-3), NEXT reads the third record before it. Running
+  // off either end leaves the position past that end (no error).
+  void skip(int64_t n);
   bool eof();
   bool bof();
 
   // GET: random reads. Position the file on the record read (NEXT continues after it).
-  void get(int key);                 // by the buffer's key value; 35 when not found
-  void get(int64_t recordNumber);    // by record number; 0 forgets the current record; 35 when not found
+  // By the buffer's key value (the first of its duplicates); 35 when not found.
+  // NEXT and PREVIOUS then go on in this key's order.
+  void get(int key);
+  // By record number (pass an int64_t: `get(int64_t{0})`, since get(0) is GET by
+  // key 0); 0 forgets the current record; 35 when not found. The order stays.
+  void get(int64_t recordNumber);
+  void forgetCurrent() { get(int64_t{0}); }
 
   // Writes from the buffer.
   void add();       // new record; 40 on a unique key; pointer() is the new record's number
-  void put();       // rewrites the current record (the last read or added); 33 when none; 40; 43 when held elsewhere
-  void remove();    // DELETE of the current record; 33 when none; 43 when held elsewhere
+  // ADD does not move the position for NEXT/PREVIOUS; the new record becomes current.
+  void put();       // rewrites the current record (the last read or added); 33 when none; 35 when gone; 40; 43 when held elsewhere
+  void remove();    // DELETE of the current record; 33 when none; 35 when gone; 43 when held elsewhere
+
+  // A batch of writes as one unit (the data tool's imports): durable at commit(),
+  // undone by rollback() or by the process ending before commit().
+  void begin();
+  void commit();
+  void rollback();
 
   // HOLD: the next record read (get/next/previous) is held for this station, waiting up
   // to `seconds` (negative: the run time's wait, setHoldWaitSeconds) for another
   // station's hold to go; after the wait the read fails with 43 and reads nothing.
+  // One record per file is held at a time: holding another releases the first.
+  // PUT keeps the hold; DELETE drops it; close() and the process's end drop all.
   void hold(double seconds = -1);
   void release();                    // releases the held record (if any)
+  int64_t held() const;              // the record number this file holds, 0 when none
 
   int64_t pointer() const;           // current record number, 0 when none
   int64_t records();                 // number of records
@@ -105,9 +143,17 @@ class RecordFile {
   void freeCache();
 
  private:
+  bool ready();                      // open, else 37
+  void finish(int code);             // sets the last error from a storage result
+  void readStep(Direction d);
+  void readHeld(Direction d, double wait);
+
   const FileDef& def_;
   Record& buf_;
   std::unique_ptr<Storage> store_;
+  int64_t current_ = 0;
+  bool holdNext_ = false;
+  double holdWait_ = 0;
 };
 
 }  // namespace rt

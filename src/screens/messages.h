@@ -10,7 +10,8 @@
 //  - SETMESSAGE_ writes the whole of row 25 (80 columns: the message cut to 80 and
 //    justified, the rest blank) in the colours fore on back, whether or not a
 //    status window is open; an empty message clears the line. It leaves the
-//    screen's current colour as it was.
+//    screen's current colour as it was, and sends the screen to the terminal at
+//    once (progress messages come while no key is awaited).
 //  - PAUSEMSG_ switches the four idle displays off while it waits (so the clock
 //    cannot draw over it) and restores the four switches afterwards; the key
 //    that ends the pause becomes the key code (KEYCODE()).

@@ -10,9 +10,13 @@
 //    31-40 gets 46, 41-60 gets 66, longer gets 80 (the text cut to 78). It is
 //    placed next to the field the cursor was last on, double-framed, the message
 //    on row 2 justified in its line, " Yes " and " No " on row 3 with the bar on
-//    the default answer. AcceptKey takes the highlighted choice; RejectKey, or
-//    Esc before the choice, answers blank. PAUSEYN_ clears the key code at the
-//    end; ABORTEDITYN_ leaves it (the form reads it).
+//    the default answer. The answers are a one-line menu: the arrows and the
+//    first letters move the bar, Enter or AcceptKey take the answer under it;
+//    RejectKey, or Esc back onto the leading field, answers blank. The key that
+//    was in KEYCODE() when the question opened never answers it. PAUSEYN_ clears
+//    the key code at the end; ABORTEDITYN_ leaves it (the form reads it).
+//  - Help topics (F1): "PAUSEYN" for the yes/no question, "SAVECHANGES" for
+//    "Save Changes?".
 //  - ABORTEDITYN_: 7x38 at row 19, column 23, titled "Save Changes?", choices
 //    "  Yes   ", "   No   ", " Cancel "; Cancel answers blank.
 //  - LOCATEBREAK_ only peeks at the keyboard; it never takes a key.

@@ -144,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"@d8", "12/22/26", day(2026, 12, 22)}, ParseCase{"@d10", "12/22/2026", day(2026, 12, 22)},
         ParseCase{"@d10", "12-22-2026", day(2026, 12, 22)}, ParseCase{"@d10", "1/5/27", day(2027, 1, 5)},
         ParseCase{"@d10", "122226", day(2026, 12, 22)}, ParseCase{"@d10", "12222026", day(2026, 12, 22)},
-        ParseCase{"@d10", "  /  /    ", 0}, ParseCase{"@d10", "", 0}, ParseCase{"@d10", "1//2026", std::nullopt},
+        ParseCase{"@d10", "  /  /    ", 0}, ParseCase{"@d8", "1 /5 /27", day(2027, 1, 5)},
+        ParseCase{"@d8", "12/22/2 ", std::nullopt}, ParseCase{"@d8", "  /22/26", std::nullopt}, ParseCase{"@d10", "", 0}, ParseCase{"@d10", "1//2026", std::nullopt},
         // century window for 2026: 46..99 -> 1900s, 00..45 -> 2000s
         ParseCase{"@d10", "01/01/45", day(2045, 1, 1)}, ParseCase{"@d10", "01/01/46", day(1946, 1, 1)},
         ParseCase{"@d10", "01/01/00", day(2000, 1, 1)},
@@ -161,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Times, PictureParse,
     testing::Values(
-        ParseCase{"@t5", "22:30", at(22, 30)}, ParseCase{"@t5", "0:00", 1}, ParseCase{"@t5", "", 0},
+        ParseCase{"@t5", "22:30", at(22, 30)}, ParseCase{"@t5", "9 :30", at(9, 30)},
+        ParseCase{"@t5", "  :  ", 0}, ParseCase{"@t5", "10:3 ", std::nullopt}, ParseCase{"@t5", "0:00", 1}, ParseCase{"@t5", "", 0},
         ParseCase{"@t8", "09:05:07", at(9, 5, 7)}, ParseCase{"@t5", "2230", at(22, 30)},
         ParseCase{"@t7", "10:30PM", at(22, 30)}, ParseCase{"@t7", "10:30 am", at(10, 30)},
         ParseCase{"@t7", "12:15AM", at(0, 15)}, ParseCase{"@t7", "12:00PM", at(12, 0)},

@@ -1,0 +1,31 @@
+// The program's command line:
+//
+//   zeph [--root DIR] [#Pnnnnnnnn]      run; DIR stands for the root of the DOS drive
+//   zeph --help | --version
+//
+// `--root DIR` (or `--root=DIR`) names the directory that stands for the drive
+// root (default: the current directory). "#P" with 8 digits is the logon pass-on
+// key of a calling program; it becomes the DOS command tail that COMMAND_LINE
+// returns. Anything else is a usage error: the caller prints `error` and the
+// usage text and ends with exit code 2, before the terminal is touched.
+#pragma once
+#include <string>
+
+namespace zeph {
+
+struct CommandLine {
+  enum class Action { Run, Help, Version, UsageError };
+  Action action = Action::Run;
+  std::string root;    // empty: the current directory
+  std::string tail;    // the DOS command tail ("" or "#P12345678")
+  std::string error;   // for UsageError: what was wrong, one line
+};
+
+CommandLine parseCommandLine(int argc, const char* const argv[]);
+
+// The text for --help (also printed after a usage error), ending in a newline.
+std::string usageText();
+
+constexpr int kUsageExitCode = 2;
+
+}  // namespace zeph

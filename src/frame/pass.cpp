@@ -1,0 +1,56 @@
+#include "frame/pass.h"
+
+#include "frame/globals.h"
+#include "frame/native.h"
+#include "screens/justify.h"
+#include "screens/messages.h"
+
+namespace {
+
+// The logon over the logon files is not built yet: with the checks switched on
+// the program must not run as if somebody had logged on.
+[[noreturn]] void logonUnavailable() {
+  PAUSEMSG_("Logon is not available in this version", Msg.Justify, Msg.PauseBeep, Msg.AlarmFore,
+            Msg.AlarmBack);
+  GODOS(1);
+}
+
+}  // namespace
+
+int32_t PASS_(uint8_t job) {
+  if (job < 1 || job > 3) {
+    PAUSEMSG_("Invalid \"Job\" parameter in call to Pass_()");
+    GODOS(1);
+  }
+  const uint8_t savedPolicy = Mem.CreatePolicy;
+  Mem.CreatePolicy = Mem.PassCreatePolicy;
+  int32_t result = 0;
+  switch (job) {
+    case 1:
+      if (Mem.Security) logonUnavailable();
+      result = 1;
+      break;
+    case 2:
+      if (Mem.Security && Mem.PassKeyLogon) logonUnavailable();
+      result = 0;
+      break;
+    case 3:
+      if (Mem.Security && Mem.PassKeyLogon) logonUnavailable();
+      result = 1;
+      break;
+  }
+  Mem.CreatePolicy = savedPolicy;
+  return result;
+}
+
+int32_t CHKPASS_(int32_t level, std::optional<std::string_view> message) {
+  if (Mem.Security == 0 || level == 0 || Mem.User == -1) return 1;
+  // Access records cannot be read until the logon is built: refuse.
+  if (Mem.AccessMessage) {
+    if (!message)
+      PAUSEMSG_(Texts::AccessDenied);
+    else if (!trimBlanks(*message).empty())
+      PAUSEMSG_(*message);
+  }
+  return 0;
+}

@@ -1,0 +1,76 @@
+#include "runtime/dos_names.h"
+
+#include <cctype>
+
+#include "runtime/record_file.h"
+
+namespace rt {
+namespace {
+
+std::string upperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view trimBlanks(std::string_view t) {
+  size_t b = t.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return t.substr(b, t.find_last_not_of(' ') - b + 1);
+}
+
+bool hasDrive(std::string_view n) {
+  return n.size() >= 2 && n[1] == ':' && std::isalpha(static_cast<unsigned char>(n[0]));
+}
+
+}  // namespace
+
+DeviceSettings& deviceSettings() {
+  static DeviceSettings s;
+  return s;
+}
+
+DosDevice dosDevice(std::string_view name) {
+  std::string_view n = trimBlanks(name);
+  size_t slash = n.find_last_of("\\/");
+  if (slash != std::string_view::npos) n = n.substr(slash + 1);
+  else if (hasDrive(n)) n = n.substr(2);
+  n = n.substr(0, n.find_first_of(".:"));  // "PRN.TXT", "LPT1:"
+  std::string base = upperAscii(n);
+  if (base == "PRN") return DosDevice::Printer;
+  if (base == "LPT1") return DosDevice::Lpt1;
+  if (base == "LPT2") return DosDevice::Lpt2;
+  if (base == "LPT3") return DosDevice::Lpt3;
+  if (base == "CON") return DosDevice::Console;
+  if (base == "NUL") return DosDevice::Null;
+  return DosDevice::None;
+}
+
+std::string hostPath(std::string_view dosName, std::string_view root) {
+  std::string n(trimBlanks(dosName));
+  if (hasDrive(n)) n.erase(0, 2);
+  for (char& c : n)
+    if (c == '\\') c = '/';
+  if (!n.empty() && n[0] == '/') {
+    size_t b = n.find_first_not_of('/');
+    n = b == std::string::npos ? std::string() : n.substr(b);
+    if (!root.empty()) n = std::string(root) + (root.back() == '/' ? "" : "/") + n;
+  }
+  return n;
+}
+
+std::string outputTarget(std::string_view name) {
+  const DeviceSettings& s = deviceSettings();
+  switch (dosDevice(name)) {
+    case DosDevice::Printer: return s.printer;
+    case DosDevice::Lpt1: return s.ports[0].empty() ? s.printer : s.ports[0];
+    case DosDevice::Lpt2: return s.ports[1].empty() ? s.printer : s.ports[1];
+    case DosDevice::Lpt3: return s.ports[2].empty() ? s.printer : s.ports[2];
+    case DosDevice::Console: return s.console;
+    case DosDevice::Null: return "/dev/null";
+    case DosDevice::None: break;
+  }
+  return hostPath(name, driveRoot());
+}
+
+}  // namespace rt

@@ -1,0 +1,311 @@
+#include "runtime/record_file.h"
+
+#include <chrono>
+
+#include "runtime/errors.h"
+#include "runtime/sqlite_storage.h"
+
+namespace rt {
+namespace {
+
+std::string g_driveRoot;
+double g_holdWait = kDefaultHoldWaitSeconds;
+
+// How often a hold that found its record moved or gone tries the next candidate.
+constexpr int kHoldAttempts = 100;
+
+}  // namespace
+
+void setDriveRoot(const std::string& dir) { g_driveRoot = dir; }
+const std::string& driveRoot() { return g_driveRoot; }
+
+std::string resolvePath(const FileDef& def) {
+  if (def.base == FileBase::CurrentDir || g_driveRoot.empty()) return def.path;
+  if (g_driveRoot.back() == '/') return g_driveRoot + def.path;
+  return g_driveRoot + "/" + def.path;
+}
+
+void setHoldWaitSeconds(double seconds) { g_holdWait = seconds; }
+double holdWaitSeconds() { return g_holdWait; }
+
+RecordFile::RecordFile(const FileDef& def, Record& buffer) : def_(def), buf_(buffer) {}
+RecordFile::~RecordFile() = default;
+
+bool RecordFile::isOpen() const { return store_ && store_->isOpen(); }
+
+bool RecordFile::ready() {
+  if (isOpen()) return true;
+  setError(FileNotOpen);
+  return false;
+}
+
+void RecordFile::finish(int code) {
+  if (code == 0) {
+    clearError();
+  } else if ((code == StorageError || code == BadRecord) && store_ && !store_->errorDetail().empty()) {
+    setError(code, std::string(standardErrorText(code)) + ": " + store_->errorDetail());
+  } else {
+    setError(code);
+  }
+}
+
+void RecordFile::open(OpenMode mode) {
+  if (isOpen()) return setError(FileAlreadyOpen);
+  store_ = makeSqliteStorage(def_, resolvePath(def_));
+  current_ = 0;
+  holdNext_ = false;
+  finish(store_->open(mode, true));
+}
+
+void RecordFile::create() {
+  if (!def_.creatable) return setError(NoCreateAttribute);
+  if (isOpen()) return setError(FileAlreadyOpen);
+  store_ = makeSqliteStorage(def_, resolvePath(def_));
+  current_ = 0;
+  holdNext_ = false;
+  finish(store_->create());
+}
+
+void RecordFile::close() {
+  if (store_) store_->close();
+  store_.reset();
+  current_ = 0;
+  holdNext_ = false;
+  clearError();
+}
+
+void RecordFile::build() {
+  if (!isOpen()) {
+    store_ = makeSqliteStorage(def_, resolvePath(def_));
+    current_ = 0;
+    holdNext_ = false;
+    if (int c = store_->open(OpenMode::Exclusive, false)) return finish(c);
+  }
+  finish(store_->build());
+}
+
+void RecordFile::set(int key) {
+  if (!ready()) return;
+  store_->setPosition(key, PositionKind::Ends, nullptr, 0);
+  clearError();
+}
+
+void RecordFile::setAtValue(int key) {
+  if (!ready()) return;
+  store_->setPosition(key, PositionKind::AtValue, &buf_, 0);
+  clearError();
+}
+
+void RecordFile::setAtValue(int key, int64_t recordNumber) {
+  if (!ready()) return;
+  store_->setPosition(key, PositionKind::AtValueRecord, &buf_, recordNumber);
+  clearError();
+}
+
+void RecordFile::setAtRecord(int64_t recordNumber) {
+  if (!ready()) return;
+  store_->setPosition(kRecordOrder, PositionKind::AtValueRecord, nullptr, recordNumber);
+  clearError();
+}
+
+void RecordFile::readStep(Direction d) {
+  if (!ready()) return;
+  if (holdNext_) {
+    holdNext_ = false;
+    return readHeld(d, holdWait_);
+  }
+  int64_t r = 0;
+  const int c = store_->read(d, buf_, r);
+  if (c == 0) current_ = r;
+  finish(c);
+}
+
+// A held read: find the record the read would give, hold it (waiting), then read
+// it afresh, since its holder may have changed it while we waited. When it moved
+// or vanished meanwhile, the next candidate is tried. A failed hold reads nothing.
+void RecordFile::readHeld(Direction d, double wait) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(wait > 0 ? wait : 0));
+  for (int attempt = 0; attempt < kHoldAttempts; ++attempt) {
+    int64_t r = 0;
+    if (int c = store_->peek(d, r)) return finish(c);
+    if (r == 0) {
+      int64_t none = 0;
+      return finish(store_->read(d, buf_, none));  // 33, and the position past the end
+    }
+    const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    if (store_->holdRecord(r, left > 0 ? left : 0) != 0) return finish(RecordHeld);
+    store_->refresh();
+    int64_t again = 0;
+    if (int c = store_->peek(d, again)) {
+      store_->releaseRecord();
+      return finish(c);
+    }
+    if (again == r) {
+      const int c = store_->read(d, buf_, r);
+      if (c == 0) current_ = r;
+      else store_->releaseRecord();
+      return finish(c);
+    }
+    store_->releaseRecord();
+  }
+  finish(RecordHeld);
+}
+
+void RecordFile::next() { readStep(Direction::Forward); }
+void RecordFile::previous() { readStep(Direction::Backward); }
+
+void RecordFile::skip(int64_t n) {
+  if (!ready()) return;
+  finish(store_->skip(n));
+}
+
+bool RecordFile::eof() {
+  if (!ready()) return true;
+  int64_t r = 0;
+  if (int c = store_->peek(Direction::Forward, r)) {
+    finish(c);
+    return true;
+  }
+  return r == 0;
+}
+
+bool RecordFile::bof() {
+  if (!ready()) return true;
+  int64_t r = 0;
+  if (int c = store_->peek(Direction::Backward, r)) {
+    finish(c);
+    return true;
+  }
+  return r == 0;
+}
+
+void RecordFile::get(int key) {
+  if (!ready()) return;
+  const bool holding = holdNext_;
+  holdNext_ = false;
+  if (key < 0 || key >= static_cast<int>(def_.keys.size())) return setError(RecordNotFound);
+  if (!holding) {
+    int64_t r = 0;
+    const int c = store_->getByKey(key, buf_, r);
+    if (c == 0) current_ = r;
+    return finish(c);
+  }
+  // Find it without touching the buffer, hold it, then read it afresh.
+  Record probe(def_);
+  probe.assign(buf_.bytes());
+  int64_t r = 0;
+  if (int c = store_->getByKey(key, probe, r)) return finish(c);
+  if (store_->holdRecord(r, holdWait_) != 0) return finish(RecordHeld);
+  store_->refresh();
+  const int c = store_->getByRecord(r, buf_);
+  if (c == 0) current_ = r;
+  else store_->releaseRecord();
+  finish(c);
+}
+
+void RecordFile::get(int64_t recordNumber) {
+  if (!ready()) return;
+  const bool holding = holdNext_;
+  holdNext_ = false;
+  if (recordNumber == 0) {
+    current_ = 0;
+    return clearError();
+  }
+  if (recordNumber < 0) return setError(RecordNotFound);
+  if (holding) {
+    if (store_->holdRecord(recordNumber, holdWait_) != 0) return finish(RecordHeld);
+    store_->refresh();
+  }
+  const int c = store_->getByRecord(recordNumber, buf_);
+  if (c == 0) current_ = recordNumber;
+  else if (holding) store_->releaseRecord();
+  finish(c);
+}
+
+void RecordFile::add() {
+  if (!ready()) return;
+  int64_t r = 0;
+  const int c = store_->add(buf_, r);
+  if (c == 0) current_ = r;
+  finish(c);
+}
+
+void RecordFile::put() {
+  if (!ready()) return;
+  if (current_ == 0) return setError(RecordNotAvailable);
+  finish(store_->put(current_, buf_));
+}
+
+void RecordFile::remove() {
+  if (!ready()) return;
+  if (current_ == 0) return setError(RecordNotAvailable);
+  const int c = store_->remove(current_);
+  if (c == 0) current_ = 0;
+  finish(c);
+}
+
+void RecordFile::begin() {
+  if (!ready()) return;
+  finish(store_->begin());
+}
+void RecordFile::commit() {
+  if (!ready()) return;
+  finish(store_->commit());
+}
+void RecordFile::rollback() {
+  if (!ready()) return;
+  finish(store_->rollback());
+}
+
+void RecordFile::hold(double seconds) {
+  if (!ready()) return;
+  holdNext_ = true;
+  holdWait_ = seconds < 0 ? holdWaitSeconds() : seconds;
+  clearError();
+}
+
+void RecordFile::release() {
+  if (!ready()) return;
+  store_->releaseRecord();
+  clearError();
+}
+
+int64_t RecordFile::held() const { return isOpen() ? store_->heldRecord() : 0; }
+
+int64_t RecordFile::pointer() const { return current_; }
+
+int64_t RecordFile::records() {
+  if (!ready()) return 0;
+  int64_t n = 0;
+  if (int c = store_->count(n)) finish(c);
+  return n;
+}
+
+bool RecordFile::duplicate(int key) {
+  if (!ready()) return false;
+  if (key < 0 || key >= static_cast<int>(def_.keys.size())) return false;
+  bool found = false;
+  if (int c = store_->duplicate(key, buf_, current_, found)) finish(c);
+  return found;
+}
+
+// A quarter of a key, a number of pages: both only enlarge the page cache, which
+// fills as records are read; nothing is read ahead, so opening stays as fast.
+void RecordFile::cache(int /*key*/, double fraction) {
+  if (!isOpen()) return;
+  store_->cacheHint(fraction > 0 ? 16384 : 0);
+}
+
+void RecordFile::bufferHint(int pages) {
+  if (!isOpen()) return;
+  store_->cacheHint(pages > 0 ? pages * 4 : 0);
+}
+
+void RecordFile::freeCache() {
+  if (!isOpen()) return;
+  store_->cacheHint(0);
+}
+
+}  // namespace rt

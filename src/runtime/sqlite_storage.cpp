@@ -1,0 +1,1086 @@
+#include "runtime/sqlite_storage.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "runtime/cp437.h"
+#include "runtime/errors.h"
+#include "runtime/station_lock.h"
+
+namespace rt {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kSnapshotIdle = std::chrono::milliseconds(100);
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kDefaultCacheKiB = 2000;
+
+std::string sqlName(std::string_view name) {
+  std::string q = "\"";
+  for (char c : name) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
+std::string sqlText(std::string_view s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += '\'';
+    q += c;
+  }
+  return q + "'";
+}
+
+// One key column's value, as bound to a statement or read from a row.
+struct Value {
+  enum Type : uint8_t { Int, Real, Text, Blob } type = Int;
+  int64_t i = 0;
+  double d = 0;
+  std::string s;
+};
+using Values = std::vector<Value>;
+
+void bindValue(sqlite3_stmt* st, int at, const Value& v) {
+  switch (v.type) {
+    case Value::Int: sqlite3_bind_int64(st, at, v.i); break;
+    case Value::Real: sqlite3_bind_double(st, at, v.d); break;
+    case Value::Text:
+      sqlite3_bind_text(st, at, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC);
+      break;
+    case Value::Blob:
+      sqlite3_bind_blob(st, at, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC);
+      break;
+  }
+}
+
+void columnValue(sqlite3_stmt* st, int col, Value& v) {
+  switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: v.type = Value::Int; v.i = sqlite3_column_int64(st, col); break;
+    case SQLITE_FLOAT: v.type = Value::Real; v.d = sqlite3_column_double(st, col); break;
+    case SQLITE_BLOB: {
+      v.type = Value::Blob;
+      const void* p = sqlite3_column_blob(st, col);
+      v.s.assign(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st, col)));
+      break;
+    }
+    case SQLITE_NULL: v.type = Value::Int; v.i = 0; break;
+    default: {
+      v.type = Value::Text;
+      const unsigned char* p = sqlite3_column_text(st, col);
+      v.s.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st, col)));
+    }
+  }
+}
+
+bool isAscii(const char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
+  return true;
+}
+
+// Code page 437 text as stored: trailing blanks removed, UTF-8.
+void storageText(std::string_view bytes, std::string& out) {
+  while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
+  if (isAscii(bytes.data(), bytes.size())) out.assign(bytes);
+  else out = cp437::toStorageUtf8(bytes);
+}
+
+int64_t typeMin(const FieldDef& f) {
+  switch (f.type) {
+    case FieldType::Short: return std::numeric_limits<int16_t>::min();
+    case FieldType::Long: return std::numeric_limits<int32_t>::min();
+    case FieldType::Decimal: return -decimalLimit(f);
+    default: return 0;
+  }
+}
+int64_t typeMax(const FieldDef& f) {
+  switch (f.type) {
+    case FieldType::Byte: return 255;
+    case FieldType::Short: return std::numeric_limits<int16_t>::max();
+    case FieldType::Long: return std::numeric_limits<int32_t>::max();
+    case FieldType::Decimal: return decimalLimit(f);
+    default: return 0;
+  }
+}
+
+// The value of one field of a record as a key column value. For positioning, a
+// highest value sorts after everything stored and a lowest value before: a
+// STRING ending in 0xFF bytes becomes its prefix followed by a 0xFF byte (above
+// every UTF-8 text with that prefix), one ending in 0x00 bytes its prefix; a
+// number at its type's extreme becomes an infinity.
+void fieldValue(const Record& r, int field, bool forPosition, Value& v) {
+  const FieldDef& f = r.def().fields[field];
+  switch (f.type) {
+    case FieldType::String: {
+      std::string_view bytes(reinterpret_cast<const char*>(r.data() + f.offset),
+                             static_cast<size_t>(f.size));
+      v.type = Value::Text;
+      if (forPosition) {
+        size_t end = bytes.size();
+        while (end > 0 && static_cast<unsigned char>(bytes[end - 1]) == 0xFF) --end;
+        if (end < bytes.size()) {
+          v.s = cp437::toStorageUtf8(bytes.substr(0, end));
+          v.s.push_back('\xFF');
+          return;
+        }
+        while (end > 0 && bytes[end - 1] == '\0') --end;
+        bytes = bytes.substr(0, end);
+      }
+      storageText(bytes, v.s);
+      return;
+    }
+    case FieldType::Real: {
+      const double d = r.getReal(field);
+      v.type = Value::Real;
+      v.d = d;
+      if (forPosition && d == std::numeric_limits<double>::max()) v.d = HUGE_VAL;
+      if (forPosition && d == std::numeric_limits<double>::lowest()) v.d = -HUGE_VAL;
+      return;
+    }
+    default: {
+      const int64_t i = r.getInt(field);
+      v.type = Value::Int;
+      v.i = i;
+      if (forPosition && i == typeMax(f)) { v.type = Value::Real; v.d = HUGE_VAL; }
+      if (forPosition && typeMin(f) < 0 && i == typeMin(f)) { v.type = Value::Real; v.d = -HUGE_VAL; }
+    }
+  }
+}
+
+// Statement shapes per key (the record order uses the same slots on RECNO).
+enum Shape {
+  FwdAll, FwdGe, FwdGt, FwdEqAfter,
+  BwdAll, BwdLe, BwdLt, BwdEqBefore,
+  GetEq, DupEq,
+  kShapes
+};
+
+struct KeySql {
+  std::string index;    // quoted index name
+  std::string tuple;    // ("A","B") or "A"
+  std::string params;   // (?,?) or ?
+  std::string asc, desc;
+  std::string cond;     // partial-index condition, empty when the key indexes every record
+  std::string create;
+  int arity = 0;
+};
+
+struct Statement {
+  sqlite3_stmt* st = nullptr;
+};
+
+class SqliteStorage final : public Storage {
+ public:
+  SqliteStorage(const FileDef& def, std::string path);
+  ~SqliteStorage() override { close(); }
+
+  int open(OpenMode mode, bool checkKeys) override;
+  int create() override;
+  int build() override;
+  void close() override;
+  bool isOpen() const override { return db_ != nullptr; }
+  OpenMode mode() const override { return mode_; }
+
+  void setPosition(int key, PositionKind kind, const Record* value, int64_t recno) override;
+  int key() const override { return pos_.key; }
+  int read(Direction d, Record& out, int64_t& recno) override;
+  int peek(Direction d, int64_t& recno) override;
+  int skip(int64_t n) override;
+  void refresh() override { resetCursor(); }
+
+  int getByKey(int key, Record& io, int64_t& recno) override;
+  int getByRecord(int64_t recno, Record& out) override;
+
+  int add(const Record& r, int64_t& recno) override;
+  int put(int64_t recno, const Record& r) override;
+  int remove(int64_t recno) override;
+  int count(int64_t& n) override;
+  int duplicate(int key, const Record& r, int64_t except, bool& found) override;
+
+  int holdRecord(int64_t recno, double waitSeconds) override;
+  void releaseRecord() override;
+  int64_t heldRecord() const override { return held_; }
+
+  int begin() override { return execWrite("BEGIN IMMEDIATE"); }
+  int commit() override { return execWrite("COMMIT"); }
+  int rollback() override { return execWrite("ROLLBACK"); }
+
+  void cacheHint(int kib) override;
+  const std::string& errorDetail() const override { return detail_; }
+
+  const std::vector<std::string>& schema() const { return schema_; }
+  std::vector<std::string> readQueries() const {
+    std::vector<std::string> out;
+    for (int k = -1; k < static_cast<int>(keys_.size()); ++k)
+      for (int s = 0; s < kShapes; ++s)
+        if (std::string q = shapeSql(k, static_cast<Shape>(s)); !q.empty()) out.push_back(q);
+    return out;
+  }
+
+ private:
+  struct Position {
+    PositionKind kind = PositionKind::Ends;
+    bool onRecord = false;   // on a record read: strictly after/before it
+    int key = -1;
+    Values values;
+    int64_t recno = 0;
+  };
+  struct Cursor {
+    bool active = false;
+    Direction dir = Direction::Forward;
+    sqlite3_stmt* st = nullptr;
+    Shape then = kShapes;    // second phase after the duplicates, or none
+    Values seek;             // values the second phase binds
+    bool rowReady = false;   // stepped onto a row not yet taken
+    bool done = false;
+    Clock::time_point used;
+  };
+
+  int fail(int rc);
+  int failText(int code, std::string text) { detail_ = std::move(text); return code; }
+  int configure();
+  int checkTable();
+  bool keysMatch();
+  int lockFor(OpenMode mode);
+  void finalizeAll();
+  int execWrite(const char* sql);
+  int exec(const std::string& sql);
+
+  sqlite3_stmt* statement(int key, Shape s);
+  sqlite3_stmt* prepare(const std::string& sql);
+  std::string shapeSql(int key, Shape s) const;
+
+  void resetCursor();
+  void touch();
+  int startCursor(Direction d);
+  int stepCursor();
+  void takeRow(Record& out, int64_t& recno);
+  void decodeRow(sqlite3_stmt* st, Record& out) const;
+  void rowKeyValues(sqlite3_stmt* st, int key, Values& out) const;
+  void keyValues(int key, const Record& r, bool forPosition, Values& out) const;
+  bool blankInKey(int key, const Record& r) const;
+  void bindRecord(sqlite3_stmt* st, const Record& r);
+  int guardWrite(int64_t recno, bool& lockedHere);
+
+  const FileDef& def_;
+  std::string path_;
+  std::string table_, countTable_;
+  std::vector<int> stored_;          // stored field indexes; column j + 1 of every row
+  std::vector<int> column_;          // field index -> row column, -1 for GROUPs
+  std::string columns_;              // "RECNO","A","B"...
+  std::vector<KeySql> keys_;
+  std::vector<std::string> schema_;  // create statements
+  std::map<std::string, std::string> expected_;  // index/trigger name -> sql
+
+  sqlite3* db_ = nullptr;
+  OpenMode mode_ = OpenMode::Shared;
+  StationLock lock_;
+  int64_t held_ = 0;
+  std::vector<sqlite3_stmt*> stmts_;
+  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* update_ = nullptr;
+  sqlite3_stmt* delete_ = nullptr;
+  sqlite3_stmt* count_ = nullptr;
+  std::vector<std::string> texts_;   // bound text of a write, kept until it steps
+  Position pos_;
+  Cursor cur_;
+  Record scratch_;
+  std::string detail_;
+};
+
+// Resets a one-shot statement when it goes out of scope.
+struct ResetOnExit {
+  sqlite3_stmt* st;
+  ~ResetOnExit() {
+    if (st) { sqlite3_reset(st); sqlite3_clear_bindings(st); }
+  }
+};
+
+std::string normalized(std::string s) {
+  std::string out;
+  bool space = false;
+  for (char c : s) {
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') { space = true; continue; }
+    if (space && !out.empty()) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
+    : def_(def), path_(std::move(path)), scratch_(def) {
+  table_ = sqlName(def.name);
+  countTable_ = sqlName(def.name + "_RECORDS");
+  column_.assign(def.fields.size(), -1);
+  columns_ = "\"RECNO\"";
+  std::string tableSql = "CREATE TABLE " + table_ + " (\"RECNO\" INTEGER PRIMARY KEY" +
+                         (def.reuse ? "" : " AUTOINCREMENT");
+  for (size_t i = 0; i < def.fields.size(); ++i) {
+    const FieldDef& f = def.fields[i];
+    if (f.type == FieldType::Group) continue;
+    column_[i] = static_cast<int>(stored_.size()) + 1;
+    stored_.push_back(static_cast<int>(i));
+    columns_ += "," + sqlName(f.name);
+    const char* decl = f.type == FieldType::String ? " TEXT NOT NULL DEFAULT ''"
+                       : f.type == FieldType::Real ? " REAL NOT NULL DEFAULT 0"
+                                                   : " INTEGER NOT NULL DEFAULT 0";
+    tableSql += ", " + sqlName(f.name) + decl;
+  }
+  tableSql += ")";
+  schema_.push_back(tableSql);
+  schema_.push_back("CREATE TABLE " + countTable_ + " (n INTEGER NOT NULL)");
+  schema_.push_back("INSERT INTO " + countTable_ + " VALUES (0)");
+  const std::string addTrigger = "CREATE TRIGGER " + sqlName(def.name + "_RECORDS_ADD") +
+                                 " AFTER INSERT ON " + table_ + " BEGIN UPDATE " + countTable_ +
+                                 " SET n = n + 1; END";
+  const std::string delTrigger = "CREATE TRIGGER " + sqlName(def.name + "_RECORDS_DELETE") +
+                                 " AFTER DELETE ON " + table_ + " BEGIN UPDATE " + countTable_ +
+                                 " SET n = n - 1; END";
+  schema_.push_back(addTrigger);
+  schema_.push_back(delTrigger);
+  expected_[def.name + "_RECORDS_ADD"] = normalized(addTrigger);
+  expected_[def.name + "_RECORDS_DELETE"] = normalized(delTrigger);
+
+  for (const KeyDef& k : def.keys) {
+    KeySql ks;
+    ks.arity = static_cast<int>(k.fields.size());
+    const std::string indexName = def.name + "_" + k.name;
+    ks.index = sqlName(indexName);
+    std::string cols, params, asc, desc, cond;
+    for (size_t j = 0; j < k.fields.size(); ++j) {
+      const FieldDef& f = def.fields[k.fields[j]];
+      const std::string c = sqlName(f.name);
+      const std::string sep = j ? ", " : "";
+      cols += sep + c;
+      params += sep + "?";
+      asc += c + ", ";
+      desc += c + " DESC, ";
+      cond += (j ? " OR " : "") + c + (f.type == FieldType::String ? " <> ''" : " <> 0");
+    }
+    ks.tuple = ks.arity > 1 ? "(" + cols + ")" : cols;
+    ks.params = ks.arity > 1 ? "(" + params + ")" : params;
+    ks.asc = asc + "\"RECNO\"";
+    ks.desc = desc + "\"RECNO\" DESC";
+    if (k.blanksLeftOut) ks.cond = "(" + cond + ")";
+    ks.create = std::string("CREATE ") + (k.unique ? "UNIQUE " : "") + "INDEX " + ks.index +
+                " ON " + table_ + " (" + cols + ")" + (ks.cond.empty() ? "" : " WHERE " + ks.cond);
+    expected_[indexName] = normalized(ks.create);
+    schema_.push_back(ks.create);
+    keys_.push_back(std::move(ks));
+  }
+  stmts_.assign((keys_.size() + 1) * kShapes, nullptr);
+}
+
+int SqliteStorage::fail(int rc) {
+  detail_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  switch (rc & 0xFF) {
+    case SQLITE_CONSTRAINT:
+      if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) return DuplicateKey;
+      return StorageError;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return AccessDenied;
+    default:
+      return StorageError;
+  }
+}
+
+int SqliteStorage::exec(const std::string& sql) {
+  const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK ? 0 : fail(rc);
+}
+
+int SqliteStorage::execWrite(const char* sql) {
+  if (!db_) return FileNotOpen;
+  resetCursor();
+  return exec(sql);
+}
+
+int SqliteStorage::configure() {
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  if (int c = exec("PRAGMA journal_mode=WAL")) return c;
+  if (int c = exec("PRAGMA synchronous=FULL")) return c;
+  return exec("PRAGMA mmap_size=268435456");
+}
+
+int SqliteStorage::lockFor(OpenMode mode) {
+  if (!lock_.open(path_ + ".lck")) {
+    detail_ = std::string("cannot open lock file: ") + std::strerror(errno);
+    return errno == EACCES || errno == EROFS ? AccessDenied : StorageError;
+  }
+  if (!lock_.lockMode(mode == OpenMode::Exclusive)) {
+    lock_.close();
+    return AccessDenied;
+  }
+  return 0;
+}
+
+int SqliteStorage::open(OpenMode mode, bool checkKeys) {
+  if (db_) return FileAlreadyOpen;
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return FileNotFound;
+    return failText(errno == EACCES ? AccessDenied : StorageError, std::strerror(errno));
+  }
+  if (int c = lockFor(mode)) return c;
+  const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int c = rc == SQLITE_OK ? configure() : fail(rc);
+  if (!c) c = checkTable();
+  if (!c && checkKeys && !keysMatch()) c = KeysMustBeRebuilt;
+  if (c) {
+    const std::string keep = detail_;
+    close();
+    detail_ = keep;
+    return c;
+  }
+  mode_ = mode;
+  return 0;
+}
+
+int SqliteStorage::checkTable() {
+  sqlite3_stmt* st = prepare("SELECT name, pk FROM pragma_table_info(" + sqlText(def_.name) + ")");
+  if (!st) return fail(sqlite3_errcode(db_));
+  std::vector<std::string> names;
+  bool recno = false;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    if (name == "RECNO" && sqlite3_column_int(st, 1) == 1) recno = true;
+    names.push_back(name);
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return fail(rc);
+  if (names.empty()) return FileNotFound;  // a database without this file's table
+  if (!recno) return failText(BadRecord, def_.name + " has no RECNO column");
+  for (int f : stored_) {
+    const std::string& name = def_.fields[f].name;
+    if (std::find(names.begin(), names.end(), name) == names.end())
+      return failText(BadRecord, def_.name + " has no column " + name);
+  }
+  return 0;
+}
+
+bool SqliteStorage::keysMatch() {
+  sqlite3_stmt* st = prepare(
+      "SELECT type, name, sql FROM sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
+      "AND type IN ('index', 'trigger') UNION ALL "
+      "SELECT 'count', name, (SELECT count(*) FROM " + countTable_ + ") FROM sqlite_master "
+      "WHERE type = 'table' AND name = ?2");
+  if (!st) return false;
+  sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_TRANSIENT);
+  const std::string countName = def_.name + "_RECORDS";
+  sqlite3_bind_text(st, 2, countName.c_str(), -1, SQLITE_TRANSIENT);
+  std::map<std::string, std::string> found;
+  bool countOk = false;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    if (type == "count") {
+      countOk = sqlite3_column_int64(st, 2) == 1;
+      continue;
+    }
+    found[name] = normalized(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE && countOk && found == expected_;
+}
+
+int SqliteStorage::create() {
+  if (db_) return FileAlreadyOpen;
+  std::error_code ec;
+  const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (int c = lockFor(OpenMode::Exclusive)) return c;
+  const int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int c = rc == SQLITE_OK ? configure() : fail(rc);
+  if (!c) c = exec("BEGIN IMMEDIATE");
+  if (!c) {
+    // Empty whatever this file held: its table, count table, triggers and indexes.
+    c = exec("DROP TABLE IF EXISTS " + table_ + "; DROP TABLE IF EXISTS " + countTable_);
+    for (size_t i = 0; !c && i < schema_.size(); ++i) c = exec(schema_[i]);
+    c = c ? c : exec("COMMIT");
+    if (c) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  if (c) {
+    const std::string keep = detail_;
+    close();
+    detail_ = keep;
+    return c;
+  }
+  mode_ = OpenMode::Exclusive;
+  return 0;
+}
+
+int SqliteStorage::build() {
+  if (!db_) return FileNotOpen;
+  if (mode_ != OpenMode::Exclusive) {
+    if (!lock_.lockMode(true)) return ExclusiveAccessRequired;
+    mode_ = OpenMode::Exclusive;
+  }
+  resetCursor();
+  finalizeAll();
+  int c = exec("BEGIN IMMEDIATE");
+  if (c) return c;
+  std::vector<std::string> drops;
+  {
+    sqlite3_stmt* st = prepare(
+        "SELECT type, name FROM sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
+        "AND type IN ('index', 'trigger')");
+    if (!st) c = fail(sqlite3_errcode(db_));
+    else {
+      sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        drops.push_back((type == "index" ? "DROP INDEX " : "DROP TRIGGER ") + sqlName(name));
+      }
+      sqlite3_finalize(st);
+    }
+  }
+  drops.push_back("DROP TABLE IF EXISTS " + countTable_);
+  for (size_t i = 0; !c && i < drops.size(); ++i) c = exec(drops[i]);
+  // Everything after the table itself, with the count taken from the records.
+  for (size_t i = 1; !c && i < schema_.size(); ++i) {
+    if (i == 2) c = exec("INSERT INTO " + countTable_ + " SELECT count(*) FROM " + table_);
+    else c = exec(schema_[i]);
+  }
+  if (!c) c = exec("COMMIT");
+  if (c) {
+    const std::string keep = detail_;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    detail_ = keep;
+  }
+  return c;
+}
+
+void SqliteStorage::finalizeAll() {
+  resetCursor();
+  for (sqlite3_stmt*& st : stmts_) {
+    sqlite3_finalize(st);
+    st = nullptr;
+  }
+  for (sqlite3_stmt** st : {&insert_, &update_, &delete_, &count_}) {
+    sqlite3_finalize(*st);
+    *st = nullptr;
+  }
+}
+
+void SqliteStorage::close() {
+  if (db_) {
+    finalizeAll();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  lock_.close();
+  held_ = 0;
+  pos_ = Position{};
+}
+
+sqlite3_stmt* SqliteStorage::prepare(const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+    detail_ = sqlite3_errmsg(db_);
+    return nullptr;
+  }
+  return st;
+}
+
+std::string SqliteStorage::shapeSql(int key, Shape s) const {
+  const std::string select = "SELECT " + columns_ + " FROM " + table_;
+  if (key < 0) {
+    switch (s) {
+      case FwdAll: return select + " ORDER BY \"RECNO\"";
+      case FwdGe: return select + " WHERE \"RECNO\" >= ? ORDER BY \"RECNO\"";
+      case FwdGt: return select + " WHERE \"RECNO\" > ? ORDER BY \"RECNO\"";
+      case BwdAll: return select + " ORDER BY \"RECNO\" DESC";
+      case BwdLe: return select + " WHERE \"RECNO\" <= ? ORDER BY \"RECNO\" DESC";
+      case BwdLt: return select + " WHERE \"RECNO\" < ? ORDER BY \"RECNO\" DESC";
+      case GetEq: return select + " WHERE \"RECNO\" = ?";
+      default: return {};
+    }
+  }
+  const KeySql& k = keys_[key];
+  const std::string from = select + " INDEXED BY " + k.index;
+  const std::string where = k.cond.empty() ? " WHERE " : " WHERE " + k.cond + " AND ";
+  const std::string all = k.cond.empty() ? "" : " WHERE " + k.cond;
+  switch (s) {
+    case FwdAll: return from + all + " ORDER BY " + k.asc;
+    case FwdGe: return from + where + k.tuple + " >= " + k.params + " ORDER BY " + k.asc;
+    case FwdGt: return from + where + k.tuple + " > " + k.params + " ORDER BY " + k.asc;
+    case FwdEqAfter:
+      return from + where + k.tuple + " = " + k.params + " AND \"RECNO\" > ? ORDER BY \"RECNO\"";
+    case BwdAll: return from + all + " ORDER BY " + k.desc;
+    case BwdLe: return from + where + k.tuple + " <= " + k.params + " ORDER BY " + k.desc;
+    case BwdLt: return from + where + k.tuple + " < " + k.params + " ORDER BY " + k.desc;
+    case BwdEqBefore:
+      return from + where + k.tuple + " = " + k.params +
+             " AND \"RECNO\" < ? ORDER BY \"RECNO\" DESC";
+    case GetEq: return from + where + k.tuple + " = " + k.params + " ORDER BY \"RECNO\" LIMIT 1";
+    case DupEq:
+      return "SELECT \"RECNO\" FROM " + table_ + " INDEXED BY " + k.index + where + k.tuple +
+             " = " + k.params + " AND \"RECNO\" <> ? LIMIT 1";
+    default: return {};
+  }
+}
+
+sqlite3_stmt* SqliteStorage::statement(int key, Shape s) {
+  sqlite3_stmt*& slot = stmts_[static_cast<size_t>(key + 1) * kShapes + s];
+  if (!slot) slot = prepare(shapeSql(key, s));
+  return slot;
+}
+
+// ---- reading ----
+
+void SqliteStorage::resetCursor() {
+  if (cur_.active && cur_.st) sqlite3_reset(cur_.st);
+  cur_.active = false;
+  cur_.st = nullptr;
+  cur_.rowReady = false;
+  cur_.done = false;
+  cur_.then = kShapes;
+}
+
+void SqliteStorage::touch() {
+  if (cur_.active && Clock::now() - cur_.used > kSnapshotIdle) resetCursor();
+}
+
+void SqliteStorage::keyValues(int key, const Record& r, bool forPosition, Values& out) const {
+  const KeyDef& k = def_.keys[key];
+  out.resize(k.fields.size());
+  for (size_t j = 0; j < k.fields.size(); ++j) fieldValue(r, k.fields[j], forPosition, out[j]);
+}
+
+bool SqliteStorage::blankInKey(int key, const Record& r) const {
+  const KeyDef& k = def_.keys[key];
+  if (!k.blanksLeftOut) return false;
+  return std::all_of(k.fields.begin(), k.fields.end(), [&](int f) { return r.isBlank(f); });
+}
+
+void SqliteStorage::setPosition(int key, PositionKind kind, const Record* value, int64_t recno) {
+  resetCursor();
+  pos_.key = key;
+  pos_.kind = kind;
+  pos_.onRecord = false;
+  pos_.recno = recno;
+  pos_.values.clear();
+  if (key < 0 && kind == PositionKind::AtValue) pos_.kind = PositionKind::Ends;
+  if (key >= 0 && value && (kind == PositionKind::AtValue || kind == PositionKind::AtValueRecord))
+    keyValues(key, *value, true, pos_.values);
+}
+
+int SqliteStorage::startCursor(Direction d) {
+  resetCursor();
+  cur_.active = true;
+  cur_.dir = d;
+  cur_.used = Clock::now();
+  const bool fwd = d == Direction::Forward;
+  const int key = pos_.key;
+  Shape first = kShapes;
+  int64_t recnoBind = 0;
+  bool bindValues = false, bindRecno = false;
+  switch (pos_.kind) {
+    case PositionKind::Ends: first = fwd ? FwdAll : BwdAll; break;
+    case PositionKind::BeforeFirst: first = fwd ? FwdAll : kShapes; break;
+    case PositionKind::AfterLast: first = fwd ? kShapes : BwdAll; break;
+    case PositionKind::AtValue:
+      first = fwd ? FwdGe : BwdLe;
+      bindValues = true;
+      break;
+    case PositionKind::AtValueRecord:
+      if (key < 0) {
+        first = fwd ? (pos_.onRecord ? FwdGt : FwdGe) : (pos_.onRecord ? BwdLt : BwdLe);
+        bindRecno = true;
+        recnoBind = pos_.recno;
+      } else {
+        first = fwd ? FwdEqAfter : BwdEqBefore;
+        bindValues = bindRecno = true;
+        // A fresh position includes the record itself.
+        recnoBind = pos_.onRecord ? pos_.recno : fwd ? pos_.recno - 1 : pos_.recno + 1;
+        cur_.then = fwd ? FwdGt : BwdLt;
+        cur_.seek = pos_.values;
+      }
+      break;
+  }
+  if (first == kShapes) {
+    cur_.done = true;
+    return 0;
+  }
+  sqlite3_stmt* st = statement(key, first);
+  if (!st) {
+    resetCursor();
+    return StorageError;
+  }
+  int at = 1;
+  if (bindValues)
+    for (const Value& v : pos_.values) bindValue(st, at++, v);
+  if (bindRecno) sqlite3_bind_int64(st, at, recnoBind);
+  cur_.st = st;
+  return 0;
+}
+
+int SqliteStorage::stepCursor() {
+  for (;;) {
+    const int rc = sqlite3_step(cur_.st);
+    if (rc == SQLITE_ROW) {
+      cur_.rowReady = true;
+      return 0;
+    }
+    sqlite3_reset(cur_.st);
+    if (rc != SQLITE_DONE) {
+      const int c = fail(rc);
+      resetCursor();
+      return c;
+    }
+    if (cur_.then == kShapes) {
+      cur_.done = true;
+      cur_.st = nullptr;
+      return 0;
+    }
+    sqlite3_stmt* st = statement(pos_.key, cur_.then);
+    cur_.then = kShapes;
+    if (!st) {
+      resetCursor();
+      return StorageError;
+    }
+    int at = 1;
+    for (const Value& v : cur_.seek) bindValue(st, at++, v);
+    cur_.st = st;
+  }
+}
+
+void SqliteStorage::decodeRow(sqlite3_stmt* st, Record& out) const {
+  uint8_t* base = out.data();
+  for (size_t j = 0; j < stored_.size(); ++j) {
+    const int f = stored_[j];
+    const FieldDef& fd = def_.fields[f];
+    const int col = static_cast<int>(j) + 1;
+    switch (fd.type) {
+      case FieldType::String: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        const size_t len = static_cast<size_t>(sqlite3_column_bytes(st, col));
+        uint8_t* dst = base + fd.offset;
+        const size_t width = static_cast<size_t>(fd.size);
+        if (!p || isAscii(p, len)) {
+          const size_t n = p ? std::min(len, width) : 0;
+          std::memcpy(dst, p, n);
+          std::memset(dst + n, ' ', width - n);
+        } else {
+          const std::string bytes = cp437::fromUtf8(std::string_view(p, len));
+          const size_t n = std::min(bytes.size(), width);
+          std::memcpy(dst, bytes.data(), n);
+          std::memset(dst + n, ' ', width - n);
+        }
+        break;
+      }
+      case FieldType::Real: out.setReal(f, sqlite3_column_double(st, col)); break;
+      default: out.setInt(f, sqlite3_column_int64(st, col)); break;
+    }
+  }
+}
+
+void SqliteStorage::rowKeyValues(sqlite3_stmt* st, int key, Values& out) const {
+  if (key < 0) {
+    out.clear();
+    return;
+  }
+  const KeyDef& k = def_.keys[key];
+  out.resize(k.fields.size());
+  for (size_t j = 0; j < k.fields.size(); ++j) columnValue(st, column_[k.fields[j]], out[j]);
+}
+
+void SqliteStorage::takeRow(Record& out, int64_t& recno) {
+  sqlite3_stmt* st = cur_.st;
+  recno = sqlite3_column_int64(st, 0);
+  decodeRow(st, out);
+  pos_.kind = PositionKind::AtValueRecord;
+  pos_.onRecord = true;
+  pos_.recno = recno;
+  rowKeyValues(st, pos_.key, pos_.values);
+  cur_.rowReady = false;
+  cur_.used = Clock::now();
+}
+
+int SqliteStorage::read(Direction d, Record& out, int64_t& recno) {
+  if (!db_) return FileNotOpen;
+  touch();
+  if (!cur_.active || cur_.dir != d)
+    if (int c = startCursor(d)) return c;
+  if (!cur_.rowReady && !cur_.done)
+    if (int c = stepCursor()) return c;
+  if (!cur_.rowReady) {
+    pos_.kind = d == Direction::Forward ? PositionKind::AfterLast : PositionKind::BeforeFirst;
+    pos_.onRecord = false;
+    pos_.values.clear();
+    // The cursor stays as it is: nothing follows in this direction.
+    cur_.used = Clock::now();
+    return RecordNotAvailable;
+  }
+  takeRow(out, recno);
+  return 0;
+}
+
+int SqliteStorage::peek(Direction d, int64_t& recno) {
+  recno = 0;
+  if (!db_) return FileNotOpen;
+  touch();
+  if (!cur_.active || cur_.dir != d)
+    if (int c = startCursor(d)) return c;
+  if (!cur_.rowReady && !cur_.done)
+    if (int c = stepCursor()) return c;
+  cur_.used = Clock::now();
+  if (cur_.rowReady) recno = sqlite3_column_int64(cur_.st, 0);
+  return 0;
+}
+
+int SqliteStorage::skip(int64_t n) {
+  if (!db_) return FileNotOpen;
+  int64_t r = 0;
+  if (!pos_.onRecord) {
+    // A fresh position stands before the record a forward read would give.
+    int c = read(Direction::Forward, scratch_, r);
+    if (c == RecordNotAvailable) {
+      if (n >= 0) return 0;   // past the end; forward skips stay there
+    } else if (c) {
+      return c;
+    }
+  }
+  const Direction d = n >= 0 ? Direction::Forward : Direction::Backward;
+  for (int64_t i = 0; i < (n >= 0 ? n : -n); ++i) {
+    const int c = read(d, scratch_, r);
+    if (c == RecordNotAvailable) return 0;  // ran off the end: the position stays past it
+    if (c) return c;
+  }
+  // Land fresh before the record reached, so the next read in either direction gives it.
+  resetCursor();
+  pos_.onRecord = false;
+  return 0;
+}
+
+int SqliteStorage::getByKey(int key, Record& io, int64_t& recno) {
+  if (!db_) return FileNotOpen;
+  touch();
+  if (blankInKey(key, io)) return RecordNotFound;
+  sqlite3_stmt* st = statement(key, GetEq);
+  if (!st) return StorageError;
+  ResetOnExit guard{st};
+  Values vals;
+  keyValues(key, io, false, vals);
+  int at = 1;
+  for (const Value& v : vals) bindValue(st, at++, v);
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return RecordNotFound;
+  if (rc != SQLITE_ROW) return fail(rc);
+  resetCursor();
+  recno = sqlite3_column_int64(st, 0);
+  decodeRow(st, io);
+  pos_.key = key;
+  pos_.kind = PositionKind::AtValueRecord;
+  pos_.onRecord = true;
+  pos_.recno = recno;
+  rowKeyValues(st, key, pos_.values);
+  return 0;
+}
+
+int SqliteStorage::getByRecord(int64_t recno, Record& out) {
+  if (!db_) return FileNotOpen;
+  touch();
+  sqlite3_stmt* st = statement(-1, GetEq);
+  if (!st) return StorageError;
+  ResetOnExit guard{st};
+  sqlite3_bind_int64(st, 1, recno);
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return RecordNotFound;
+  if (rc != SQLITE_ROW) return fail(rc);
+  resetCursor();
+  decodeRow(st, out);
+  pos_.kind = PositionKind::AtValueRecord;
+  pos_.onRecord = true;
+  pos_.recno = recno;
+  rowKeyValues(st, pos_.key, pos_.values);
+  return 0;
+}
+
+// ---- writing ----
+
+void SqliteStorage::bindRecord(sqlite3_stmt* st, const Record& r) {
+  texts_.resize(stored_.size());
+  for (size_t j = 0; j < stored_.size(); ++j) {
+    const int f = stored_[j];
+    const FieldDef& fd = def_.fields[f];
+    const int at = static_cast<int>(j) + 1;
+    switch (fd.type) {
+      case FieldType::String:
+        storageText(std::string_view(reinterpret_cast<const char*>(r.data() + fd.offset),
+                                     static_cast<size_t>(fd.size)),
+                    texts_[j]);
+        sqlite3_bind_text(st, at, texts_[j].data(), static_cast<int>(texts_[j].size()), SQLITE_STATIC);
+        break;
+      case FieldType::Real: sqlite3_bind_double(st, at, r.getReal(f)); break;
+      default: sqlite3_bind_int64(st, at, r.getInt(f)); break;
+    }
+  }
+}
+
+int SqliteStorage::guardWrite(int64_t recno, bool& lockedHere) {
+  lockedHere = false;
+  if (held_ == recno) return 0;
+  if (!lock_.tryLockRecord(recno)) return RecordHeld;
+  lockedHere = true;
+  return 0;
+}
+
+int SqliteStorage::add(const Record& r, int64_t& recno) {
+  if (!db_) return FileNotOpen;
+  resetCursor();
+  if (!insert_) {
+    std::string cols, params;
+    for (size_t j = 0; j < stored_.size(); ++j) {
+      cols += (j ? "," : "") + sqlName(def_.fields[stored_[j]].name);
+      params += j ? ",?" : "?";
+    }
+    insert_ = prepare("INSERT INTO " + table_ + " (" + cols + ") VALUES (" + params + ")");
+    if (!insert_) return StorageError;
+  }
+  ResetOnExit guard{insert_};
+  bindRecord(insert_, r);
+  const int rc = sqlite3_step(insert_);
+  if (rc != SQLITE_DONE) return fail(rc);
+  recno = sqlite3_last_insert_rowid(db_);
+  return 0;
+}
+
+int SqliteStorage::put(int64_t recno, const Record& r) {
+  if (!db_) return FileNotOpen;
+  resetCursor();
+  bool locked = false;
+  if (int c = guardWrite(recno, locked)) return c;
+  if (!update_) {
+    std::string sets;
+    for (size_t j = 0; j < stored_.size(); ++j)
+      sets += (j ? "," : "") + sqlName(def_.fields[stored_[j]].name) + "=?";
+    update_ = prepare("UPDATE " + table_ + " SET " + sets + " WHERE \"RECNO\" = ?");
+  }
+  int c = 0;
+  if (!update_) {
+    c = StorageError;
+  } else {
+    ResetOnExit guard{update_};
+    bindRecord(update_, r);
+    sqlite3_bind_int64(update_, static_cast<int>(stored_.size()) + 1, recno);
+    const int rc = sqlite3_step(update_);
+    if (rc != SQLITE_DONE) c = fail(rc);
+    else if (sqlite3_changes(db_) == 0) c = RecordNotFound;
+  }
+  if (locked) lock_.unlockRecord(recno);
+  return c;
+}
+
+int SqliteStorage::remove(int64_t recno) {
+  if (!db_) return FileNotOpen;
+  resetCursor();
+  bool locked = false;
+  if (int c = guardWrite(recno, locked)) return c;
+  if (!delete_) delete_ = prepare("DELETE FROM " + table_ + " WHERE \"RECNO\" = ?");
+  int c = 0;
+  if (!delete_) {
+    c = StorageError;
+  } else {
+    ResetOnExit guard{delete_};
+    sqlite3_bind_int64(delete_, 1, recno);
+    const int rc = sqlite3_step(delete_);
+    if (rc != SQLITE_DONE) c = fail(rc);
+    else if (sqlite3_changes(db_) == 0) c = RecordNotFound;
+  }
+  if (locked || (c == 0 && held_ == recno)) {
+    lock_.unlockRecord(recno);
+    if (held_ == recno) held_ = 0;
+  }
+  return c;
+}
+
+int SqliteStorage::count(int64_t& n) {
+  n = 0;
+  if (!db_) return FileNotOpen;
+  touch();
+  if (!count_) count_ = prepare("SELECT n FROM " + countTable_);
+  if (!count_) return StorageError;
+  ResetOnExit guard{count_};
+  const int rc = sqlite3_step(count_);
+  if (rc == SQLITE_ROW) n = sqlite3_column_int64(count_, 0);
+  else if (rc != SQLITE_DONE) return fail(rc);
+  return 0;
+}
+
+int SqliteStorage::duplicate(int key, const Record& r, int64_t except, bool& found) {
+  found = false;
+  if (!db_) return FileNotOpen;
+  touch();
+  if (blankInKey(key, r)) return 0;
+  sqlite3_stmt* st = statement(key, DupEq);
+  if (!st) return StorageError;
+  ResetOnExit guard{st};
+  Values vals;
+  keyValues(key, r, false, vals);
+  int at = 1;
+  for (const Value& v : vals) bindValue(st, at++, v);
+  sqlite3_bind_int64(st, at, except);
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) found = true;
+  else if (rc != SQLITE_DONE) return fail(rc);
+  return 0;
+}
+
+// ---- holds ----
+
+int SqliteStorage::holdRecord(int64_t recno, double waitSeconds) {
+  if (!db_) return FileNotOpen;
+  if (held_ == recno) return 0;
+  releaseRecord();
+  if (!lock_.lockRecord(recno, waitSeconds)) return RecordHeld;
+  held_ = recno;
+  return 0;
+}
+
+void SqliteStorage::releaseRecord() {
+  if (held_ != 0) lock_.unlockRecord(held_);
+  held_ = 0;
+}
+
+void SqliteStorage::cacheHint(int kib) {
+  if (!db_) return;
+  exec("PRAGMA cache_size=" + std::to_string(-(kib > 0 ? kib : kDefaultCacheKiB)));
+  if (kib <= 0) sqlite3_db_release_memory(db_);
+}
+
+}  // namespace
+
+std::unique_ptr<Storage> makeSqliteStorage(const FileDef& def, const std::string& path) {
+  return std::make_unique<SqliteStorage>(def, path);
+}
+
+std::vector<std::string> sqliteSchema(const FileDef& def) {
+  return SqliteStorage(def, "").schema();
+}
+
+std::vector<std::string> sqliteReadQueries(const FileDef& def) {
+  return SqliteStorage(def, "").readQueries();
+}
+
+}  // namespace rt

@@ -1,0 +1,48 @@
+// Locks between stations (processes) on one data file, kept in a side lock file
+// beside it ("VENDORS.DAT.lck"), never on the database file itself.
+//
+// Open-file-description locks (F_OFD_SETLK): they belong to this object's own
+// descriptor, so two StationLock objects conflict even inside one process, and
+// the kernel drops them when the process ends however it ends. The descriptor is
+// close-on-exec, so a program started by a station never inherits its locks.
+//
+// Layout of the lock file's byte ranges:
+//  - byte 0: the open mode; shared opens take a read lock, exclusive opens a write
+//    lock, so they exclude each other as the open modes must.
+//  - byte kHoldBase + n: the hold on record number n (a write lock), also taken for
+//    the moment of a rewrite or delete by a station that does not hold it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace rt {
+
+class StationLock {
+ public:
+  static constexpr int64_t kHoldBase = int64_t{1} << 32;
+
+  StationLock() = default;
+  ~StationLock() { close(); }
+  StationLock(const StationLock&) = delete;
+  StationLock& operator=(const StationLock&) = delete;
+
+  // Opens (creating) the lock file; false with errno set when it cannot.
+  bool open(const std::string& lockPath);
+  void close();   // drops every lock this object holds
+  bool isOpen() const { return fd_ >= 0; }
+
+  // Never waits. Changing a held mode (shared to exclusive) is allowed.
+  bool lockMode(bool exclusive);
+  void unlockMode();
+
+  bool tryLockRecord(int64_t recordNumber);
+  // Tries until the lock is taken or `waitSeconds` have passed (polling).
+  bool lockRecord(int64_t recordNumber, double waitSeconds);
+  void unlockRecord(int64_t recordNumber);
+
+ private:
+  bool setLock(short type, int64_t start, int64_t length);
+  int fd_ = -1;
+};
+
+}  // namespace rt

@@ -1,0 +1,91 @@
+// The storage behind a record file: the keyed store, the file's position for
+// sequential reads, and the locks that make stations share it. RecordFile
+// (record_file.h) keeps the run time's rules (error codes of the procedures, the
+// current record, HOLD before a read); a Storage keeps the records. SQLite now
+// (sqlite_storage.h); a database server for stations on several machines later.
+//
+// Contract for every implementation:
+//  - Calls return an error code (errors.h), 0 on success; StorageError comes with
+//    errorDetail(), the engine's own words.
+//  - Key order is the key's fields ascending, then record number; the order
+//    key kRecordOrder (-1) is record-number order. Keys with blanksLeftOut do not
+//    hold records whose key fields are all blank or zero.
+//  - The position: setPosition() puts it between records ("fresh"); read()
+//    moves onto the next record in a direction and reads it; peek() tells which
+//    record read() would give without moving. From a fresh position Forward gives
+//    the first record at or after it, Backward the last at or before it; from a
+//    record, the records strictly after or before it. A read that finds nothing
+//    leaves the position past that end (AfterLast or BeforeFirst).
+//  - Writes are durable when they return, unless inside begin()/commit().
+//  - Holds: one held record per storage object; holdRecord() on a record another
+//    station holds waits up to `waitSeconds` and then fails with RecordHeld.
+//    put/remove of a record another station holds fail with RecordHeld.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/file_def.h"
+#include "runtime/record.h"
+
+namespace rt {
+
+enum class OpenMode { Exclusive, Shared };
+enum class Direction { Forward, Backward };
+
+enum class PositionKind {
+  Ends,           // SET of the whole key: Forward from the first, Backward from the last
+  BeforeFirst,    // Forward from the first; nothing backward
+  AfterLast,      // Backward from the last; nothing forward
+  AtValue,        // at the key's value in `value` (all its duplicates)
+  AtValueRecord,  // at (value, record number); in record order: at the record number
+};
+
+class Storage {
+ public:
+  virtual ~Storage() = default;
+
+  // Opens an existing file (FileNotFound when missing, AccessDenied when another
+  // station's mode conflicts, KeysMustBeRebuilt when `checkKeys` and the stored
+  // keys differ from the definition, BadRecord when a field has no column).
+  virtual int open(OpenMode mode, bool checkKeys) = 0;
+  virtual int create() = 0;        // creates or empties it, open exclusive
+  virtual int build() = 0;         // rebuilds keys and the record count; needs exclusive
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+  virtual OpenMode mode() const = 0;
+
+  virtual void setPosition(int key, PositionKind kind, const Record* value, int64_t recordNumber) = 0;
+  virtual int key() const = 0;     // the order of the position
+  virtual int read(Direction d, Record& out, int64_t& recordNumber) = 0;   // RecordNotAvailable at an end
+  virtual int peek(Direction d, int64_t& recordNumber) = 0;                // 0 when none
+  // Moves the position n records from its record (the one last read, or the one a
+  // fresh position stands before) and leaves it fresh before the record it lands on.
+  virtual int skip(int64_t n) = 0;
+  // Drops any snapshot the position reads from, so the next read sees every
+  // station's latest writes.
+  virtual void refresh() = 0;
+
+  // Random reads; both position on the record read (getByKey also sets the order).
+  virtual int getByKey(int key, Record& io, int64_t& recordNumber) = 0;    // RecordNotFound
+  virtual int getByRecord(int64_t recordNumber, Record& out) = 0;         // RecordNotFound
+
+  virtual int add(const Record& r, int64_t& recordNumber) = 0;            // DuplicateKey
+  virtual int put(int64_t recordNumber, const Record& r) = 0;             // DuplicateKey, RecordHeld, RecordNotFound
+  virtual int remove(int64_t recordNumber) = 0;                           // RecordHeld, RecordNotFound
+  virtual int count(int64_t& n) = 0;                                      // O(1)
+  virtual int duplicate(int key, const Record& r, int64_t except, bool& found) = 0;
+
+  virtual int holdRecord(int64_t recordNumber, double waitSeconds) = 0;   // RecordHeld
+  virtual void releaseRecord() = 0;
+  virtual int64_t heldRecord() const = 0;                                 // 0 when none
+
+  virtual int begin() = 0;         // writes until commit() are one durable unit
+  virtual int commit() = 0;
+  virtual int rollback() = 0;
+
+  virtual void cacheHint(int kibibytes) = 0;   // 0: back to the default
+  virtual const std::string& errorDetail() const = 0;
+};
+
+}  // namespace rt

@@ -1,0 +1,138 @@
+#include "runtime/terminal_restore.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace rt::term {
+namespace {
+
+// Everything the signal handler reads is plain data set before handlers run.
+struct State {
+  int fd = -1;
+  termios modes{};
+  bool haveModes = false;
+  char bytes[512] = {};
+  size_t byteCount = 0;
+  std::atomic<bool> restored{true};
+};
+State& state() {
+  static State s;
+  return s;
+}
+std::function<void()>& normalRestoreHook() {
+  static std::function<void()> f;
+  return f;
+}
+
+volatile sig_atomic_t resizeFlag = 0;
+int wakePipe[2] = {-1, -1};
+
+void writeAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+// The async-signal-safe part of restoring: bytes and modes.
+void restoreRaw() {
+  State& s = state();
+  if (s.restored.exchange(true)) return;
+  if (s.fd >= 0 && s.byteCount) writeAll(s.fd, s.bytes, s.byteCount);
+  if (s.fd >= 0 && s.haveModes) tcsetattr(s.fd, TCSAFLUSH, &s.modes);
+}
+
+void onFatalSignal(int sig) {
+  const int saved = errno;
+  restoreRaw();
+  signal(sig, SIG_DFL);
+  errno = saved;
+  raise(sig);
+}
+
+void onResize(int) {
+  const int saved = errno;
+  resizeFlag = 1;
+  if (wakePipe[1] >= 0) {
+    const char b = 'w';
+    [[maybe_unused]] ssize_t ignored = ::write(wakePipe[1], &b, 1);
+  }
+  errno = saved;
+}
+
+void atExit() { restore(); }
+
+}  // namespace
+
+void saveModes(int fd) {
+  State& s = state();
+  s.fd = fd;
+  s.haveModes = tcgetattr(fd, &s.modes) == 0;
+  s.restored = false;
+}
+
+void setRestore(int fd, std::string bytes, std::function<void()> normalRestore) {
+  State& s = state();
+  s.fd = fd;
+  s.byteCount = std::min(bytes.size(), sizeof s.bytes);
+  std::memcpy(s.bytes, bytes.data(), s.byteCount);
+  normalRestoreHook() = std::move(normalRestore);
+}
+
+void installHandlers() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (pipe(wakePipe) == 0) {
+    for (int fd : wakePipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = onFatalSignal;
+  sa.sa_flags = SA_RESETHAND;
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    sigaction(sig, &sa, nullptr);
+  struct sigaction winch {};
+  sigemptyset(&winch.sa_mask);
+  winch.sa_handler = onResize;
+  winch.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &winch, nullptr);
+  std::atexit(atExit);
+}
+
+void restore() {
+  if (state().restored) return;
+  if (auto& hook = normalRestoreHook()) hook();
+  restoreRaw();
+}
+
+bool takeResize() {
+  if (!resizeFlag) return false;
+  resizeFlag = 0;
+  return true;
+}
+
+int wakeFd() { return wakePipe[0]; }
+
+void drainWake() {
+  char buf[64];
+  if (wakePipe[0] >= 0)
+    while (::read(wakePipe[0], buf, sizeof buf) > 0) {
+    }
+}
+
+}  // namespace rt::term

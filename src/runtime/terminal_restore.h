@@ -1,0 +1,37 @@
+// Giving the terminal back as it was: the saved terminal modes and the bytes that
+// undo what the program switched on (keypad and keyboard modes, the alternate
+// screen, colours, a hidden cursor). Restoring runs once, whichever comes first:
+// an explicit restore, the normal end of the process (atexit, which a fatal error
+// that ends through exit() also passes), or a signal that ends the program
+// (SIGTERM, SIGHUP, SIGINT and SIGQUIT sent by another process, and best effort on
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT). After restoring on a signal the
+// signal's default action runs, so the process ends as the signal demands.
+//
+// Also here: SIGWINCH. A resize sets a flag and wakes whoever polls wakeFd().
+#pragma once
+#include <functional>
+#include <string>
+
+namespace rt::term {
+
+// Remembers the terminal modes of `fd` as they are now (before raw mode).
+void saveModes(int fd);
+// The bytes written to `fd` on restore, before the modes are put back. Each call
+// replaces the previous ones; keep them short (they are written from a signal
+// handler). The normal (non-signal) restore first calls the handler given here,
+// for what cannot run in a signal handler (curses' endwin).
+void setRestore(int fd, std::string bytes, std::function<void()> normalRestore = {});
+// Installs the signal handlers and the atexit hook (once per process).
+void installHandlers();
+// Restores now (idempotent until saveModes is called again).
+void restore();
+
+// A resize arrived since the last call (and clears the flag).
+bool takeResize();
+// A descriptor that becomes readable when a signal handled here arrives; poll it
+// next to the terminal so a resize is seen at once. -1 before installHandlers.
+int wakeFd();
+// Empties wakeFd() after a wake-up.
+void drainWake();
+
+}  // namespace rt::term

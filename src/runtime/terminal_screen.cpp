@@ -1,0 +1,197 @@
+#include "runtime/terminal_screen.h"
+
+#include <curses.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include "runtime/cp437.h"
+#include "runtime/terminal_restore.h"
+
+namespace rt {
+
+struct TerminalScreen::Curses {
+  SCREEN* screen = nullptr;
+};
+
+namespace {
+
+// DOS colour bits are blue 1, green 2, red 4; curses has red 1, green 2, blue 4.
+short cursesColour(int dos) {
+  return static_cast<short>(((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2));
+}
+
+std::string terminfoString(const char* cap) {
+  char* s = tigetstr(const_cast<char*>(cap));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return s;
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalScreen> TerminalScreen::start(FILE* out, FILE* in, const char* term,
+                                                      std::string* why) {
+  std::unique_ptr<TerminalScreen> ts(new TerminalScreen);
+  ts->curses_ = std::make_unique<Curses>();
+  ts->out_ = out;
+  use_env(TRUE);
+  use_tioctl(TRUE);  // the window's real size, not a stale LINES/COLUMNS
+  SCREEN* s = newterm(term, out, in);
+  if (s == nullptr) {
+    if (why) *why = std::string("cannot use terminal type ") + (term ? term : "$TERM");
+    ts->ended_ = true;
+    return nullptr;
+  }
+  ts->curses_->screen = s;
+  set_term(s);
+  noecho();
+  nonl();
+  typeahead(-1);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  idlok(stdscr, FALSE);
+  ts->colour_ = has_colors();
+  if (ts->colour_) {
+    start_color();
+    use_default_colors();  // pair 0 (never used for cells) is the terminal's own: cheaper resets
+    ts->sixteen_ = COLORS >= 16;
+  }
+  ts->pairs_.assign(16 * 8, 0);
+  ts->model_.assign(kRows * kCols, Cell{});
+  ts->drawn_ = ts->model_;
+  ts->rows_ = LINES;
+  ts->cols_ = COLS;
+  ts->tooSmall_ = ts->rows_ < kRows || ts->cols_ < kCols;
+  curs_set(0);
+  ts->shownCursor_ = 0;
+  if (ts->tooSmall_) ts->showTooSmall();
+  return ts;
+}
+
+TerminalScreen::~TerminalScreen() {
+  // When this is the program's terminal, the whole terminal is given back now,
+  // while this object can still end curses.
+  term::restore();
+  end();
+  if (curses_ && curses_->screen) delscreen(curses_->screen);
+}
+
+void TerminalScreen::end() {
+  if (ended_) return;
+  ended_ = true;
+  set_term(curses_->screen);
+  endwin();
+}
+
+void TerminalScreen::rememberModes() {
+  if (ended_) return;
+  set_term(curses_->screen);
+  def_prog_mode();
+}
+
+std::string TerminalScreen::undoBytes() const {
+  if (ended_) return {};
+  set_term(curses_->screen);
+  return terminfoString("sgr0") + terminfoString("cnorm") + terminfoString("rmcup");
+}
+
+short TerminalScreen::pairFor(int fore, int back) {
+  short& p = pairs_[static_cast<size_t>(fore * 8 + back)];
+  if (p == 0 && nextPair_ < COLOR_PAIRS) {
+    p = nextPair_++;
+    init_pair(p, static_cast<short>(fore), static_cast<short>(back));
+  }
+  return p;
+}
+
+void TerminalScreen::drawCell(int index, const Cell& c) {
+  const int fore = c.attr & 0x0F, back = (c.attr >> 4) & 0x07;
+  attr_t attrs = (c.attr & 0x80) ? A_BLINK : A_NORMAL;
+  short pair = 0;
+  if (colour_) {
+    short f = cursesColour(fore & 7);
+    if (fore & 8) {
+      if (sixteen_) f = static_cast<short>(f + 8);
+      else attrs |= A_BOLD;
+    }
+    pair = pairFor(f, cursesColour(back));
+  } else {
+    if (fore & 8) attrs |= A_BOLD;
+    if (back != 0) attrs |= A_REVERSE;
+  }
+  wchar_t text[2] = {static_cast<wchar_t>(cp437::screenChar(c.ch)), 0};
+  cchar_t cc;
+  setcchar(&cc, text, attrs, pair, nullptr);
+  // The bottom-right cell reports an error (the cursor cannot move past it) but is drawn.
+  mvwadd_wch(stdscr, index / kCols, index % kCols, &cc);
+}
+
+void TerminalScreen::placeCursor(int row, int col) {
+  const int want = row > 0 ? 1 : 0;
+  if (want != shownCursor_) {
+    curs_set(want);
+    shownCursor_ = want;
+  }
+  if (want) wmove(stdscr, row - 1, col - 1);
+}
+
+void TerminalScreen::present(const std::vector<Cell>& cells, int cursorRow, int cursorCol) {
+  if (ended_) return;
+  set_term(curses_->screen);
+  if (cells.size() == model_.size()) model_ = cells;
+  cursorRow_ = cursorRow;
+  cursorCol_ = cursorCol;
+  if (tooSmall_) return;  // the message stays until the terminal is large enough
+
+  for (int i = 0; i < kRows * kCols; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    if (drawnValid_ && model_[k] == drawn_[k]) continue;
+    drawCell(i, model_[k]);
+    drawn_[k] = model_[k];
+  }
+  drawnValid_ = true;
+  placeCursor(cursorRow_, cursorCol_);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalScreen::beep() {
+  if (ended_) return;
+  set_term(curses_->screen);
+  ::beep();
+}
+
+void TerminalScreen::showTooSmall() {
+  werase(stdscr);
+  curs_set(0);
+  shownCursor_ = 0;
+  char text[160];
+  snprintf(text, sizeof text,
+           "ZEPH needs a terminal of at least %dx%d; this one is %dx%d. "
+           "Enlarge it, or press a key to quit.",
+           kCols, kRows, cols_, rows_);
+  mvwaddstr(stdscr, 0, 0, text);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalScreen::resized() {
+  if (ended_) return;
+  set_term(curses_->screen);
+  struct winsize ws {};
+  if (ioctl(fileno(out_), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    resize_term(ws.ws_row, ws.ws_col);
+  rows_ = LINES;
+  cols_ = COLS;
+  tooSmall_ = rows_ < kRows || cols_ < kCols;
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  drawnValid_ = false;
+  if (tooSmall_) {
+    showTooSmall();
+    return;
+  }
+  present(model_, cursorRow_, cursorCol_);
+}
+
+}  // namespace rt

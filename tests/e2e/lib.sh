@@ -1,0 +1,179 @@
+# Shared helpers of the end-to-end tests: the real `zeph` in a tmux pane of 80x25.
+#
+# Each test gets a tmux server of its own (`tmux -L`, no user config), a scratch
+# directory that is both the drive root and the current directory of the program,
+# and cleanup on exit. The pane runs with LANG=C.UTF-8, escape-time 0 and
+# remain-on-exit on, so the exit code and the last screen can be read after the
+# program ends. Waits poll the screen for a text; nothing sleeps a fixed time
+# except the pause after a lone Esc, which must outlast the decoder's Esc timeout.
+#
+# Usage in a test:
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_begin menu                # scratch dir in $E2E_DIR, server name
+#   zeph_data init --heading "Acme"
+#   zeph_start                    # or: zeph_start --root other '#P12345678'
+#   wait_for "Vendor Maintenance"
+#   press Right; press Enter
+#   esc                           # lone Esc, then a pause
+#   wait_exit; [ "$E2E_STATUS" = 0 ] || fail "exit code $E2E_STATUS"
+#   e2e_pass
+
+set -u
+export LC_ALL=C.UTF-8   # so that ${#text} counts characters, not bytes
+
+: "${ZEPH_BUILD_DIR:?ZEPH_BUILD_DIR must name the build directory}"
+ZEPH_BIN="$ZEPH_BUILD_DIR/zeph"
+ZEPH_DATA_BIN="$ZEPH_BUILD_DIR/zeph-data"
+E2E_TIMEOUT=${E2E_TIMEOUT:-10}     # seconds any single wait may take
+E2E_ESC_PAUSE=0.15                 # longer than the decoder's lone-Esc timeout (about 25 ms)
+E2E_FAKETIME=""                    # e.g. "2026-03-15 10:30:00": the program's clock starts there
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${E2E_SERVER:-}" ] && tmux_cmd has-session 2>/dev/null; then
+    echo "--- last screen ---" >&2
+    tmux_cmd capture-pane -p -t zeph >&2 || true
+    echo "-------------------" >&2
+  fi
+  exit 1
+}
+
+tmux_cmd() { tmux -L "$E2E_SERVER" -f /dev/null "$@"; }
+
+e2e_cleanup() {
+  [ -n "${E2E_SERVER:-}" ] && tmux_cmd kill-server 2>/dev/null
+  [ -n "${E2E_DIR:-}" ] && [ -d "$E2E_DIR" ] && rm -rf "$E2E_DIR"
+  [ -n "${E2E_BACKGROUND:-}" ] && kill $E2E_BACKGROUND 2>/dev/null
+  return 0
+}
+
+# e2e_begin NAME: a fresh scratch directory ($E2E_DIR) and tmux server name.
+e2e_begin() {
+  E2E_NAME=$1
+  [ -x "$ZEPH_BIN" ] || fail "no program at $ZEPH_BIN"
+  [ -x "$ZEPH_DATA_BIN" ] || fail "no data tool at $ZEPH_DATA_BIN"
+  command -v tmux >/dev/null || fail "tmux is not installed"
+  E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zeph-e2e-$1.XXXXXX")
+  E2E_SERVER="zeph-e2e-$1-$$"
+  E2E_BACKGROUND=""
+  trap e2e_cleanup EXIT
+}
+
+e2e_pass() { echo "PASS: $E2E_NAME"; exit 0; }
+
+# zeph_data ARGS...: the data tool on the scratch directory; fails the test when it fails.
+zeph_data() {
+  "$ZEPH_DATA_BIN" --root "$E2E_DIR" "$@" >"$E2E_DIR/.zeph-data.out" 2>&1 \
+    || fail "zeph-data $* failed: $(cat "$E2E_DIR/.zeph-data.out")"
+}
+
+# zeph_start [ARGS...]: starts the program in a new 80x25 pane, from inside the
+# scratch directory, with `--root $E2E_DIR` unless ARGS give a --root. The pane
+# is set up (options) before the program starts, so even a program that ends at
+# once leaves its exit code behind.
+zeph_start() {
+  local args=("$@") has_root=0 a
+  for a in "${args[@]}"; do [ "$a" = "--root" ] && has_root=1; done
+  [ $has_root = 1 ] || args=(--root "$E2E_DIR" "${args[@]}")
+  local cmd
+  cmd="cd $(printf %q "$E2E_DIR") && exec"
+  if [ -n "$E2E_FAKETIME" ]; then
+    command -v faketime >/dev/null || fail "faketime is not installed"
+    cmd+=" env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f $(printf %q "@$E2E_FAKETIME")"
+  fi
+  cmd+=" $(printf %q "$ZEPH_BIN")"
+  for a in "${args[@]}"; do cmd+=" $(printf %q "$a")"; done
+  tmux_cmd new-session -d -s zeph -x 80 -y 25 -e LANG=C.UTF-8 "sleep 600" \
+    || fail "could not start tmux"
+  tmux_cmd set-option -s escape-time 0
+  tmux_cmd set-option -g remain-on-exit on
+  tmux_cmd set-option -g status off
+  tmux_cmd respawn-pane -k -t zeph -e LANG=C.UTF-8 "$cmd" || fail "could not start zeph"
+}
+
+# screen_text: the 25 rows of the pane as plain text.
+screen_text() { tmux_cmd capture-pane -p -t zeph; }
+# screen_row N: row N (1-based) of the pane.
+screen_row() { screen_text | sed -n "${1}p"; }
+# screen_attrs: the pane with its colour escapes, for checks of highlighting.
+screen_attrs() { tmux_cmd capture-pane -p -e -t zeph; }
+
+# wait_for TEXT [SECONDS]: until the screen shows TEXT (a fixed string).
+wait_for() {
+  local text=$1 limit=${2:-$E2E_TIMEOUT} start=$SECONDS
+  while ! screen_text | grep -qF -- "$text"; do
+    [ $((SECONDS - start)) -ge "$limit" ] && fail "timed out waiting for: $text"
+    sleep 0.05
+  done
+}
+
+# wait_gone TEXT [SECONDS]: until the screen no longer shows TEXT.
+wait_gone() {
+  local text=$1 limit=${2:-$E2E_TIMEOUT} start=$SECONDS
+  while screen_text | grep -qF -- "$text"; do
+    [ $((SECONDS - start)) -ge "$limit" ] && fail "timed out waiting for this to go: $text"
+    sleep 0.05
+  done
+}
+
+# wait_row N REGEX [SECONDS]: until row N matches the extended regular expression.
+wait_row() {
+  local row=$1 re=$2 limit=${3:-$E2E_TIMEOUT} start=$SECONDS
+  while ! screen_row "$row" | grep -qE -- "$re"; do
+    [ $((SECONDS - start)) -ge "$limit" ] && fail "timed out waiting for row $row to match: $re"
+    sleep 0.05
+  done
+}
+
+# wait_stable: until two captures 200 ms apart are the same (the program stopped drawing).
+wait_stable() {
+  local before after start=$SECONDS
+  before=$(screen_attrs)
+  while :; do
+    sleep 0.2
+    after=$(screen_attrs)
+    [ "$before" = "$after" ] && return 0
+    [ $((SECONDS - start)) -ge "$E2E_TIMEOUT" ] && fail "the screen never settled"
+    before=$after
+  done
+}
+
+# press KEY...: tmux key names (Enter, Right, F1, C-m ...), each sent on its own.
+press() { local k; for k in "$@"; do tmux_cmd send-keys -t zeph "$k"; done; }
+# type_text TEXT: literal characters.
+type_text() { tmux_cmd send-keys -t zeph -l -- "$1"; }
+# send_hex HEX...: exact bytes (for sequences tmux has no name for).
+send_hex() { tmux_cmd send-keys -t zeph -H "$@"; }
+# esc: a lone Esc, then a pause longer than the Esc timeout so it is not a prefix.
+esc() { tmux_cmd send-keys -t zeph Escape; sleep "$E2E_ESC_PAUSE"; }
+
+# wait_exit [SECONDS]: until the program ended; its exit code in $E2E_STATUS.
+wait_exit() {
+  local limit=${1:-$E2E_TIMEOUT} start=$SECONDS
+  while [ "$(tmux_cmd display-message -p -t zeph '#{pane_dead}')" != 1 ]; do
+    [ $((SECONDS - start)) -ge "$limit" ] && fail "the program did not end"
+    sleep 0.05
+  done
+  E2E_STATUS=$(tmux_cmd display-message -p -t zeph '#{pane_dead_status}')
+}
+
+# expect_exit CODE: the program ends with this exit code.
+expect_exit() {
+  wait_exit
+  [ "$E2E_STATUS" = "$1" ] || fail "exit code $E2E_STATUS, expected $1"
+}
+
+# expect_row N TEXT: row N contains TEXT (fixed string) now.
+expect_row() {
+  screen_row "$1" | grep -qF -- "$2" || fail "row $1 does not contain: $2 (it is: $(screen_row "$1"))"
+}
+
+# column_of ROW TEXT: the 1-based column where TEXT starts on row ROW (0 if absent).
+# Counts characters, not bytes, so frame glyphs to the left do not shift it.
+column_of() {
+  local line prefix
+  line=$(screen_row "$1")
+  case $line in *"$2"*) ;; *) echo 0; return ;; esac
+  prefix=${line%%"$2"*}
+  echo $(( ${#prefix} + 1 ))
+}

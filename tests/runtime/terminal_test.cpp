@@ -1,0 +1,208 @@
+// The terminal backend and the terminal keyboard against a pseudo-terminal: what
+// the terminal receives (glyphs, colours, only changes, the too-small message),
+// raw input decoded, and the terminal given back on a signal.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "runtime/keys.h"
+#include "runtime/screen.h"
+#include "runtime/terminal.h"
+#include "runtime/terminal_input.h"
+#include "runtime/terminal_restore.h"
+#include "runtime/terminal_screen.h"
+#include "support/pty.h"
+
+namespace rt {
+namespace {
+
+class TerminalScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(useUtf8Locale());
+    ASSERT_TRUE(pty.ok());
+  }
+  std::unique_ptr<TerminalScreen> start() {
+    std::string why;
+    auto ts = TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "xterm-256color", &why);
+    EXPECT_TRUE(ts) << why;
+    pty.drain();
+    return ts;
+  }
+  Pty pty;
+};
+
+std::vector<Cell> blankCells() { return std::vector<Cell>(kRows * kCols); }
+void put(std::vector<Cell>& cells, int row, int col, uint8_t ch, uint8_t a) {
+  cells[static_cast<size_t>((row - 1) * kCols + col - 1)] = Cell{ch, a};
+}
+
+TEST_F(TerminalScreenTest, GlyphsGoOutAsUnicodeAndControlCodesNeverRaw) {
+  auto ts = start();
+  auto cells = blankCells();
+  const uint8_t codes[] = {0x01, 0x07, 0x08, 0x0A, 0x0D, 0x1B, 0x7F, 0xC9, 0xCD, 0x00};
+  int col = 1;
+  for (uint8_t c : codes) put(cells, 3, col++, c, 0x07);
+  ts->present(cells, 0, 0);
+  const std::string out = pty.drain();
+  for (const char* glyph : {"☺", "•", "◘", "◙", "♪", "←", "⌂", "╔", "═"})
+    EXPECT_NE(out.find(glyph), std::string::npos) << glyph;
+  EXPECT_EQ(out.find('\a'), std::string::npos);  // 0x07 is the • glyph, no bell
+  EXPECT_EQ(out.find('\b'), std::string::npos);
+  EXPECT_EQ(out.find('\n'), std::string::npos);
+  EXPECT_EQ(out.find(char(0x7F)), std::string::npos);
+}
+
+TEST_F(TerminalScreenTest, DosColoursMapToCursesWithRedAndBlueSwapped) {
+  auto ts = start();
+  auto cells = blankCells();
+  put(cells, 1, 1, 0x01, attr(14, 1));        // ☺ yellow on blue
+  put(cells, 1, 3, 0x02, attr(4, 0));         // ☻ red on black
+  put(cells, 1, 5, 0x03, attr(1, 4, true));   // ♥ blinking blue on red
+  ts->present(cells, 0, 0);
+  const std::string out = pty.drain();
+  const auto y = out.find("☺"), r = out.find("☻"), b = out.find("♥");
+  ASSERT_NE(y, std::string::npos);
+  ASSERT_NE(r, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  // The colours each character is drawn in come just before it.
+  const std::string beforeY = out.substr(0, y), beforeR = out.substr(y, r - y),
+                    beforeB = out.substr(r, b - r);
+  EXPECT_NE(beforeY.rfind("\x1b[93m"), std::string::npos);  // bright yellow (curses 3 + 8)
+  EXPECT_NE(beforeY.rfind("\x1b[44m"), std::string::npos);  // blue background (curses 4)
+  EXPECT_NE(beforeR.find("\x1b[31m"), std::string::npos);   // red (curses 1)
+  EXPECT_NE(beforeB.find("\x1b[34m"), std::string::npos);   // blue foreground
+  EXPECT_NE(beforeB.find("\x1b[41m"), std::string::npos);   // red background
+  EXPECT_NE(beforeB.find("5m"), std::string::npos);          // blink
+}
+
+TEST_F(TerminalScreenTest, OnlyChangedCellsAreSent) {
+  auto ts = start();
+  auto cells = blankCells();
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 1; c <= kCols; ++c) put(cells, r, c, 'a' + (r + c) % 26, attr(15, 1));
+  ts->present(cells, 0, 0);
+  const size_t full = pty.drain().size();
+  ts->present(cells, 0, 0);
+  EXPECT_EQ(pty.drain().size(), 0u);
+  put(cells, 10, 40, '#', attr(15, 1));
+  ts->present(cells, 0, 0);
+  const std::string one = pty.drain();
+  EXPECT_NE(one.find('#'), std::string::npos);
+  EXPECT_LT(one.size(), 40u);
+  EXPECT_GT(full, 2000u);
+}
+
+TEST_F(TerminalScreenTest, ATooSmallTerminalGetsAMessageUntilItIsEnlarged) {
+  pty.setSize(20, 60);
+  auto ts = start();
+  (void)ts;
+  // The message went out at start; ask again after a "resize" to the same size.
+  ts->resized();
+  std::string out = pty.drain();
+  EXPECT_TRUE(ts->tooSmall());
+  EXPECT_NE(out.find("ZEPH needs a terminal of at least 80x25; this one is 60x20"), std::string::npos)
+      << out;
+  auto cells = blankCells();
+  put(cells, 2, 2, 'Q', 0x07);
+  ts->present(cells, 0, 0);
+  EXPECT_EQ(pty.drain().find('Q'), std::string::npos);  // not drawn while too small
+  pty.setSize(30, 100);
+  ts->resized();
+  EXPECT_FALSE(ts->tooSmall());
+  EXPECT_NE(pty.drain().find('Q'), std::string::npos);  // the screen comes back
+}
+
+class TerminalInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(pty.ok()); }
+  Pty pty;
+};
+
+TEST_F(TerminalInputTest, RawModeKeysAreDecodedAndModesAreSwitched) {
+  {
+    TerminalInput in(pty.slaveFd(), TerminalFamily::Xterm, nullptr);
+    EXPECT_EQ(pty.drain(), "\x1b=\x1b[>4;2m\x1b[?1036h");
+    termios t{};
+    tcgetattr(pty.slaveFd(), &t);
+    EXPECT_FALSE(t.c_lflag & (ISIG | ICANON | ECHO));
+    EXPECT_FALSE(t.c_iflag & (IXON | ICRNL));
+    pty.type("\x03\x13\r\x1b[1;5D\xc3\xa9");
+    EXPECT_EQ(in.readKey(1000), key::Ctrl('C'));  // no SIGINT: a key
+    EXPECT_EQ(in.readKey(1000), key::Ctrl('S'));
+    EXPECT_EQ(in.readKey(1000), key::Enter);      // not turned into a line feed
+    EXPECT_EQ(in.readKey(1000), key::CtrlLeft);
+    EXPECT_EQ(in.readKey(1000), 130);
+    EXPECT_EQ(in.readKey(30), 0);  // nothing typed: the time runs out
+  }
+  EXPECT_EQ(pty.drain(), "\x1b>\x1b[>4;0m\x1b[?1036l");
+}
+
+// Typed bytes reach the program side a moment later; a peek only sees them then.
+void waitReadable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  poll(&p, 1, 2000);
+}
+
+TEST_F(TerminalInputTest, ALoneEscIsAKeyAfterItsPauseEvenForAPeek) {
+  TerminalInput in(pty.slaveFd(), TerminalFamily::Xterm, nullptr);
+  pty.type("\x1b");
+  waitReadable(pty.slaveFd());
+  EXPECT_EQ(in.readKey(0), key::Esc);
+  pty.type("\x1bOR");
+  waitReadable(pty.slaveFd());
+  EXPECT_EQ(in.readKey(0), key::F(3));
+  EXPECT_EQ(in.readKey(0), 0);
+}
+
+TEST_F(TerminalInputTest, TheConsoleGetsOnlyTheKeypadModeAndItsOwnKeys) {
+  TerminalInput in(pty.slaveFd(), TerminalFamily::LinuxConsole, nullptr);
+  EXPECT_EQ(pty.drain(), "\x1b=");
+  pty.type("\x1bOR");
+  EXPECT_EQ(in.readKey(1000), key::KeypadStar);
+}
+
+TEST_F(TerminalInputTest, TheEndOfTheTerminalQuits) {
+  TerminalInput in(pty.slaveFd(), TerminalFamily::Xterm, nullptr);
+  int quitCode = -1;
+  in.onQuit = [&](int code) { quitCode = code; };
+  pty.type("a");
+  EXPECT_EQ(in.readKey(1000), 'a');
+  pty.hangUp();
+  EXPECT_EQ(in.readKey(1000), 0);
+  EXPECT_EQ(quitCode, 1);
+}
+
+// A process that set the terminal to raw mode and is killed gives it back.
+TEST(TerminalRestore, ASignalRestoresModesAndSendsTheUndoBytes) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  termios before{};
+  tcgetattr(pty.slaveFd(), &before);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  const pid_t child = fork();
+  if (child == 0) {
+    term::installHandlers();
+    term::saveModes(pty.slaveFd());
+    term::setRestore(pty.slaveFd(), "<undo>");
+    TerminalInput in(pty.slaveFd(), TerminalFamily::Xterm, nullptr);
+    kill(getpid(), SIGTERM);
+    _exit(3);  // not reached when the signal ends the process
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_NE(pty.drain().find("<undo>"), std::string::npos);
+  termios after{};
+  tcgetattr(pty.slaveFd(), &after);
+  EXPECT_TRUE(after.c_lflag & ICANON);
+  EXPECT_TRUE(after.c_lflag & ISIG);
+  EXPECT_TRUE(after.c_iflag & ICRNL);
+}
+
+}  // namespace
+}  // namespace rt
