@@ -123,6 +123,8 @@ const Damage kDamage[] = {
     {"control file missing", "MENU/CONTROL.DAT", "", "missing, and the program cannot create it"},
 };
 
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
 class Check : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(Check, FindsDamageAndExitsNonZero) {

@@ -39,6 +39,8 @@ const BadImport kBadImports[] = {
     {"empty input", "VENDORS", "", "no header row"},
 };
 
+void PrintTo(const BadImport& c, std::ostream* os) { *os << c.name; }
+
 class ImportErrors : public ::testing::TestWithParam<BadImport> {};
 
 TEST_P(ImportErrors, StopWithLineAndFieldAndChangeNothing) {
