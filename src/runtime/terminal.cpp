@@ -56,4 +56,9 @@ bool startTerminal(std::string* why) {
 
 void stopTerminal() { term::restore(); }
 
+void setTerminalQuit(std::function<void(int code)> quit) {
+  if (auto* input = dynamic_cast<TerminalInput*>(keyboard().source()); input && quit)
+    input->onQuit = std::move(quit);
+}
+
 }  // namespace rt

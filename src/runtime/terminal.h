@@ -6,6 +6,7 @@
 // Before curses starts the locale is taken from the environment; when that is not
 // UTF-8 the program switches to C.UTF-8, since the DOS glyphs need it.
 #pragma once
+#include <functional>
 #include <string>
 
 namespace rt {
@@ -15,6 +16,11 @@ namespace rt {
 bool startTerminal(std::string* why);
 // Gives the terminal back now (idempotent). The program's end processing calls it.
 void stopTerminal();
+
+// How the terminal keyboard ends the program when the user quits from the
+// too-small message or the terminal goes away (default: give the terminal back and
+// exit(1)). The program passes its own exit routine. No effect before startTerminal.
+void setTerminalQuit(std::function<void(int code)> quit);
 
 // Sets the UTF-8 locale as described above; false when none is available.
 bool useUtf8Locale();

@@ -274,6 +274,31 @@ TEST_F(OpenFilesTest, AnotherStationHoldingTheFileEndsThroughTheCheck) {
   EXPECT_EQ((*log)[0].location, "OPEN_/135      ");
 }
 
+TEST_F(OpenFilesTest, MultiUserFileOpenedImplicitlyIsTakenOverOnItsRecord) {
+  makeVendors(data::vendorsDef(), {"A", "B", "C"});
+  sSingleMulti = "M";
+  VENDORS.open(rt::OpenMode::Shared);  // open behind the flag's back
+  VEN.CODE = "B";
+  VENDORS.get(VEN.VEND_KEY);
+  ASSERT_EQ(rt::errorCode(), 0);
+  const int64_t onB = VENDORS.pointer();
+  VEN.CODE = "changed";
+  std::string* seen = watchScreen();
+  keys({0, 'x'});
+  int32_t here = 7;
+  OPEN_(VENDORS, Mem.VendorsOpen, here, VEN, "VENDORS");
+  EXPECT_NE(seen->find("VENDORS      File Opened Implicitly.  Attempting To Recover..."),
+            std::string::npos)
+      << *seen;
+  EXPECT_EQ(rt::errorCode(), 0);
+  EXPECT_EQ(here, 0);  // not opened by this call: its caller will not close it
+  EXPECT_EQ(Mem.VendorsOpen, 1);
+  EXPECT_EQ(VENDORS.pointer(), onB);
+  EXPECT_EQ(VEN.CODE.clip(), "B");  // the record read again
+  VENDORS.next();
+  EXPECT_EQ(VEN.CODE.clip(), "C");
+}
+
 TEST_F(OpenFilesTest, CloseWithoutOpenedHereDoesNothing) {
   makeVendors(data::vendorsDef(), {"A"});
   int32_t here = 0;
@@ -297,10 +322,19 @@ TEST_F(OpenFilesTest, StartUpPassChecksCreatesAndClosesEveryFile) {
     ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
     file.close();
   }
+  // A file some procedure has open already stays open.
+  Mem.CreatePolicy = 0;
+  int32_t vendorsHere = 0;
+  OPEN_(VENDORS, Mem.VendorsOpen, vendorsHere, VEN, "VENDORS");
+  Mem.CreatePolicy = 1;
+
   Mem.OpenAllAtStart = 1;
   G_OPENFILES();
   EXPECT_EQ(rt::errorCode(), 0);
   EXPECT_NE(headless().rowText(25).find("Opening File: PAYMENTP"), std::string::npos);
+  EXPECT_TRUE(VENDORS.isOpen());
+  EXPECT_EQ(Mem.VendorsOpen, 1);
+  CLOSE_(VENDORS, Mem.VendorsOpen, vendorsHere);
   for (rt::RecordFile* f : {&INFO, &ADS_FILE, &SHIP, &TAXCODE, &NETCODE, &PrnCtl_, &VENDORS,
                             &PRODUCTS, &CONTROL, &ORDERAP, &PAYMENTP}) {
     EXPECT_FALSE(f->isOpen()) << f->def().name;
