@@ -1,6 +1,5 @@
 #include "frame/chkerr.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -11,6 +10,7 @@
 #include "runtime/keyboard.h"
 #include "runtime/picture.h"
 #include "runtime/screen.h"
+#include "runtime/text_file.h"
 
 namespace {
 
@@ -108,12 +108,13 @@ void CHKERRSAVE_(std::string_view location, std::string_view text, int32_t code)
   rec += static_cast<char>(c >> 8);
   rec += fixed(text, 40);
   rec += fixed(location, 15);
-  // Appending creates the file when it is missing. Failures are not reported:
-  // the log is best effort and the error window comes next in any case.
-  if (std::FILE* f = std::fopen(kErrorLogName, "ab")) {
-    std::fwrite(rec.data(), 1, rec.size(), f);
-    std::fclose(f);
-  }
+  // Failures are not reported: the log is best effort and the error window
+  // comes next in any case.
+  rt::TextFile log(kErrorLogName, kErrorLogRecordSize, rt::RecordForm::Bytes);
+  log.openAppend();
+  if (rt::errorCode() != 0) log.create();
+  log.add(rec);
+  log.close();
 }
 
 std::optional<std::vector<ErrorLogRecord>> readErrorLog(const std::string& path) {

@@ -6,8 +6,9 @@
 // the program with exit code 1 (GODOS). There is no retry.
 //
 // ERROR.LOG, in the process's current directory, is a sequence of fixed 70-byte
-// records with no separator between them (the sequential-file convention of this
-// program: a record is its bytes, nothing more), created when missing:
+// records with no separator between them (a binary log: the Bytes record form of
+// runtime/text_file.h, a record is its bytes and nothing more), created when
+// missing:
 //   offset  0  8 bytes  date mm/dd/yy
 //   offset  8  5 bytes  time hh:mm (24-hour)
 //   offset 13  2 bytes  error code, SHORT little-endian

@@ -23,7 +23,7 @@ export LC_ALL=C.UTF-8   # so that ${#text} counts characters, not bytes
 
 : "${ZEPH_BUILD_DIR:?ZEPH_BUILD_DIR must name the build directory}"
 ZEPH_BIN="$ZEPH_BUILD_DIR/zeph"
-ZEPH_DATA_BIN="$ZEPH_BUILD_DIR/zeph-data"
+ZEPH_DATA_BIN="${ZEPH_DATA_BIN:-$ZEPH_BUILD_DIR/zeph-data}"   # another build of the tool may be named
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}     # seconds any single wait may take
 E2E_ESC_PAUSE=0.15                 # longer than the decoder's lone-Esc timeout (about 25 ms)
 E2E_FAKETIME=""                    # e.g. "2026-03-15 10:30:00": the program's clock starts there
@@ -43,7 +43,7 @@ tmux_cmd() { tmux -L "$E2E_SERVER" -f /dev/null "$@"; }
 e2e_cleanup() {
   [ -n "${E2E_SERVER:-}" ] && tmux_cmd kill-server 2>/dev/null
   [ -n "${E2E_DIR:-}" ] && [ -d "$E2E_DIR" ] && rm -rf "$E2E_DIR"
-  [ -n "${E2E_BACKGROUND:-}" ] && kill $E2E_BACKGROUND 2>/dev/null
+  [ -n "${E2E_BACKGROUND:-}" ] && { kill -- -"$E2E_BACKGROUND" || kill "$E2E_BACKGROUND"; } 2>/dev/null
   return 0
 }
 
@@ -51,7 +51,6 @@ e2e_cleanup() {
 e2e_begin() {
   E2E_NAME=$1
   [ -x "$ZEPH_BIN" ] || fail "no program at $ZEPH_BIN"
-  [ -x "$ZEPH_DATA_BIN" ] || fail "no data tool at $ZEPH_DATA_BIN"
   command -v tmux >/dev/null || fail "tmux is not installed"
   E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zeph-e2e-$1.XXXXXX")
   E2E_SERVER="zeph-e2e-$1-$$"
@@ -63,6 +62,7 @@ e2e_pass() { echo "PASS: $E2E_NAME"; exit 0; }
 
 # zeph_data ARGS...: the data tool on the scratch directory; fails the test when it fails.
 zeph_data() {
+  [ -x "$ZEPH_DATA_BIN" ] || fail "no data tool at $ZEPH_DATA_BIN"
   "$ZEPH_DATA_BIN" --root "$E2E_DIR" "$@" >"$E2E_DIR/.zeph-data.out" 2>&1 \
     || fail "zeph-data $* failed: $(cat "$E2E_DIR/.zeph-data.out")"
 }
@@ -75,21 +75,36 @@ zeph_start() {
   local args=("$@") has_root=0 a
   for a in "${args[@]}"; do [ "$a" = "--root" ] && has_root=1; done
   [ $has_root = 1 ] || args=(--root "$E2E_DIR" "${args[@]}")
+  # The shell around the program writes its exit code to a file: tmux's own
+  # record of it is not dependable on a loaded machine.
   local cmd
-  cmd="cd $(printf %q "$E2E_DIR") && exec"
+  E2E_EXIT_FILE="$E2E_DIR/.exit-status"
+  rm -f "$E2E_EXIT_FILE"
+  cmd="cd $(printf %q "$E2E_DIR") &&"
   if [ -n "$E2E_FAKETIME" ]; then
     command -v faketime >/dev/null || fail "faketime is not installed"
     cmd+=" env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f $(printf %q "@$E2E_FAKETIME")"
   fi
   cmd+=" $(printf %q "$ZEPH_BIN")"
   for a in "${args[@]}"; do cmd+=" $(printf %q "$a")"; done
+  cmd+="; echo \$? >$(printf %q "$E2E_EXIT_FILE.tmp"); mv $(printf %q "$E2E_EXIT_FILE.tmp") $(printf %q "$E2E_EXIT_FILE")"
   tmux_cmd new-session -d -s zeph -x 80 -y 25 -e LANG=C.UTF-8 "sleep 600" \
     || fail "could not start tmux"
   tmux_cmd set-option -s escape-time 0
   tmux_cmd set-option -g remain-on-exit on
   tmux_cmd set-option -g status off
+  # Everything the program writes is kept in $E2E_OUTPUT as well (output_has):
+  # what it drew just before it ended is gone from the screen once the terminal
+  # is given back.
+  E2E_OUTPUT="$E2E_DIR/.terminal-output"
+  : >"$E2E_OUTPUT"
+  tmux_cmd pipe-pane -t zeph "cat >>$(printf %q "$E2E_OUTPUT")"
   tmux_cmd respawn-pane -k -t zeph -e LANG=C.UTF-8 "$cmd" || fail "could not start zeph"
 }
+
+# output_has TEXT: the program wrote TEXT to the terminal at some point (text
+# drawn in one piece; tmux delivers the bytes as the program sent them).
+output_has() { grep -qF -- "$1" "$E2E_OUTPUT"; }
 
 # screen_text: the 25 rows of the pane as plain text.
 screen_text() { tmux_cmd capture-pane -p -t zeph; }
@@ -150,11 +165,11 @@ esc() { tmux_cmd send-keys -t zeph Escape; sleep "$E2E_ESC_PAUSE"; }
 # wait_exit [SECONDS]: until the program ended; its exit code in $E2E_STATUS.
 wait_exit() {
   local limit=${1:-$E2E_TIMEOUT} start=$SECONDS
-  while [ "$(tmux_cmd display-message -p -t zeph '#{pane_dead}')" != 1 ]; do
+  while [ ! -s "$E2E_EXIT_FILE" ]; do
     [ $((SECONDS - start)) -ge "$limit" ] && fail "the program did not end"
     sleep 0.05
   done
-  E2E_STATUS=$(tmux_cmd display-message -p -t zeph '#{pane_dead_status}')
+  E2E_STATUS=$(cat "$E2E_EXIT_FILE")
 }
 
 # expect_exit CODE: the program ends with this exit code.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/accept.h"
 #include "runtime/errors.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "support/frame_fixture.h"
 #include "support/program_end.h"
@@ -44,6 +46,12 @@ TEST(ClearRoutines, ClrerrClearsCodeAndText) {
   CLRERR();
   EXPECT_EQ(rt::errorCode(), 0);
   EXPECT_EQ(rt::errorText(), "");
+}
+
+TEST(ClearRoutines, ClrkcdClearsTheKeyCode) {
+  rt::setKeycode(rt::key::Enter);
+  CLRKCD();
+  EXPECT_EQ(rt::keycode(), 0);
 }
 
 TEST(CommandLine, TailIsCutTo128AndRightTrimmed) {

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Moving the bar and running a choice: a choice whose procedure this build does
+# not have yet says so on the status line and comes back with the bar on it;
+# Ctrl-Enter (sent as the exact bytes of xterm's modifyOtherKeys form) and its
+# fallback Alt-Enter run the choice under the bar; Exit ends with code 0.
+# (When SHIP and TERMS are built, pick choices that are still missing, or check
+# their screens instead.)
+source "$(dirname "$0")/lib.sh"
+e2e_begin choices
+
+# The bar's colour as tmux reports it: black on light grey.
+bar_on() {  # bar_on ROW TEXT: TEXT is drawn in the bar colour on row ROW
+  screen_attrs | sed -n "${1}p" | grep -qE $'\e\\[30m\e\\[47m'"$2|"$'\e\\[30;47m'"$2" \
+    || fail "the bar is not on \"$2\": $(screen_attrs | sed -n "${1}p" | cat -v)"
+}
+
+zeph_data init --heading "Acme Supply"
+zeph_start
+wait_for "Enter To Select"
+bar_on 11 " Vendor Update "
+
+# Down moves to the next choice; five downs reach "Shipping Update".
+press Down Down Down Down Down
+wait_stable
+bar_on 13 "Shipping Update"
+press Enter
+wait_row 25 "Shipping Update is not available yet"
+press Enter
+wait_gone "is not available yet"
+bar_on 13 "Shipping Update"
+# A single Enter runs it again.
+press Enter
+wait_row 25 "Shipping Update is not available yet"
+press Space
+wait_gone "is not available yet"
+
+# Left to "Net Terms Update"; Ctrl-Enter as xterm sends it with modifyOtherKeys.
+press Left
+wait_stable
+bar_on 13 "Net Terms Update"
+send_hex 1b 5b 32 37 3b 35 3b 31 33 7e
+wait_row 25 "Net Terms Update is not available yet"
+esc    # Esc (RejectKey) ends the message; it must not leave the menu
+wait_gone "is not available yet"
+bar_on 13 "Net Terms Update"
+# Alt-Enter, the fallback for terminals without the extended mode.
+send_hex 1b 0d
+wait_row 25 "Net Terms Update is not available yet"
+press Enter
+wait_gone "is not available yet"
+
+# End goes to Exit, Enter leaves.
+press End
+wait_stable
+press Enter
+expect_exit 0
+e2e_pass

@@ -1,0 +1,167 @@
+// The demo company (deterministic, consistent between its files) and check (finds
+// damage that other programs or a crash can leave).
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+
+#include "data/records_defs.h"
+#include "runtime/dates.h"
+#include "tool_runner.h"
+
+namespace {
+
+using tooltest::TempDir;
+
+const char* kOrders = "MENU/DATA/ORDERAP.DAT";
+const char* kPayments = "MENU/DATA/PAYMENTP.DAT";
+const char* kVendors = "MENU/DATA/VENDORS.DAT";
+
+std::vector<std::string> demo(const std::string& seed) {
+  return {"demo", "--vendors", "40", "--invoices", "400", "--seed", seed, "--today", "2024-06-30"};
+}
+
+TEST(Demo, SameSeedGivesTheSameCompanyAndAnotherSeedAnother) {
+  TempDir a, b, c;
+  auto ra = a.run(demo("7"));
+  ASSERT_EQ(ra.exitCode, 0) << ra.err;
+  EXPECT_NE(ra.out.find("40 vendors"), std::string::npos) << ra.out;
+  EXPECT_NE(ra.out.find("400 invoices"), std::string::npos);
+  ASSERT_EQ(b.run(demo("7")).exitCode, 0);
+  ASSERT_EQ(c.run(demo("8")).exitCode, 0);
+  for (const rt::FileDef* def : data::allFileDefs()) {
+    if (def->base != rt::FileBase::DriveRoot) continue;
+    SCOPED_TRACE(def->name);
+    auto ea = a.run({"export", def->name});
+    ASSERT_EQ(ea.exitCode, 0) << ea.err;
+    EXPECT_EQ(ea.out, b.run({"export", def->name}).out);
+  }
+  EXPECT_NE(a.run({"export", "VENDORS"}).out, c.run({"export", "VENDORS"}).out);
+  EXPECT_NE(a.run({"export", "ORDERAP"}).out, c.run({"export", "ORDERAP"}).out);
+}
+
+TEST(Demo, FilesAgreeWithEachOther) {
+  TempDir dir;
+  ASSERT_EQ(dir.run(demo("3")).exitCode, 0);
+  EXPECT_EQ(dir.run({"check"}).exitCode, 0);
+  EXPECT_EQ(dir.run({"export", "CONTROL"}).out, "HEADING\nHARBOR LANE HARDWARE\n");
+  // Every vendor's balance is the sum of its invoices' amounts due.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path() / kVendors).c_str(), &db), SQLITE_OK);
+  std::string attach = "ATTACH '" + (dir.path() / kOrders).string() + "' AS o; ATTACH '" +
+                       (dir.path() / kPayments).string() + "' AS p; ATTACH '" +
+                       (dir.path() / "MENU/DATA/PRODUCTS.DAT").string() + "' AS pr; ATTACH '" +
+                       (dir.path() / "MENU/INFO.DAT").string() + "' AS i; ATTACH '" +
+                       (dir.path() / "MENU/DATA/NETCODE.DAT").string() + "' AS n";
+  ASSERT_EQ(sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  auto count = [&](const char* q) {
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, q, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    return n;
+  };
+  EXPECT_EQ(count("SELECT count(*) FROM VENDORS v WHERE DUE <> (SELECT coalesce(sum(AMTDUE), 0) "
+                  "FROM o.ORDERAP WHERE CUS_CODE = v.CODE)"), 0);
+  EXPECT_GT(count("SELECT count(*) FROM VENDORS WHERE DUE > 0"), 0);
+  // Each invoice: paid + due = total; payments add up to what was paid.
+  EXPECT_EQ(count("SELECT count(*) FROM o.ORDERAP WHERE AMTPAID + AMTDUE <> TOTAL"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM o.ORDERAP r WHERE AMTPAID <> (SELECT coalesce(sum(AMTDUE), 0) "
+                  "FROM p.PAYMENTP WHERE \"ORDER\" = r.\"ORDER\" AND CUS_CODE = r.CUS_CODE)"), 0);
+  EXPECT_GT(count("SELECT count(*) FROM o.ORDERAP WHERE AMTDUE > 0"), 0);     // open ones
+  EXPECT_GT(count("SELECT count(*) FROM o.ORDERAP WHERE AMTDUE = 0"), 0);     // paid ones
+  // References resolve: vendors of invoices and products, companies, terms.
+  EXPECT_EQ(count("SELECT count(*) FROM o.ORDERAP WHERE CUS_CODE NOT IN (SELECT CODE FROM VENDORS)"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM pr.PRODUCTS WHERE DISTRIBUTOR NOT IN (SELECT CODE FROM VENDORS)"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM o.ORDERAP WHERE COMPCODE NOT IN (SELECT CODE FROM i.INFO)"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM VENDORS WHERE NETCODE NOT IN (SELECT CODE FROM n.NETCODE)"), 0);
+  EXPECT_GT(count("SELECT count(*) FROM pr.PRODUCTS"), 0);
+  // Dates fall in the six months before "today".
+  std::string today = std::to_string(rt::dayNumber(2024, 6, 30));
+  EXPECT_EQ(count(("SELECT count(*) FROM o.ORDERAP WHERE DATE > " + today + " OR DATE < " + today +
+                   " - 181").c_str()), 0);
+  EXPECT_EQ(count(("SELECT count(*) FROM p.PAYMENTP WHERE DATE > " + today).c_str()), 0);
+  sqlite3_close(db);
+}
+
+TEST(Demo, RefusesADirectoryThatHoldsACompany) {
+  TempDir dir;
+  ASSERT_EQ(dir.run({"init"}).exitCode, 0);
+  ASSERT_EQ(dir.run({"import", "VENDORS", "-"}, "CODE\nMINE\n").exitCode, 0);
+  auto r = dir.run(demo("1"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("already holds a company"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.run({"export", "VENDORS"}).out.find("MINE") != std::string::npos, true);
+  EXPECT_EQ(dir.run({"export", "CONTROL"}).out, "HEADING\nACCOUNTS PAYABLE\n");
+}
+
+// Damage made through plain SQL, and what check must say about it.
+struct Damage {
+  const char* name;
+  const char* file;
+  const char* statement;
+  const char* says;
+};
+
+const Damage kDamage[] = {
+    {"dropped key index", "MENU/DATA/ORDERAP.DAT", "DROP INDEX ORDERAP_COMP",
+     "key index ORDERAP_COMP is missing"},
+    {"index of its own", "MENU/DATA/VENDORS.DAT", "CREATE INDEX mine ON VENDORS (CITY)",
+     "index mine is not a key of VENDORS"},
+    {"changed key index", "MENU/DATA/VENDORS.DAT",
+     "DROP INDEX VENDORS_VNAME_KEY; CREATE INDEX VENDORS_VNAME_KEY ON VENDORS (NAME, CITY)",
+     "key index VENDORS_VNAME_KEY differs"},
+    {"wrong record count", "MENU/DATA/VENDORS.DAT", "UPDATE VENDORS_RECORDS SET n = n + 5",
+     "the record count says 45 but there are 40 records"},
+    {"text too long", "MENU/DATA/VENDORS.DAT", "UPDATE VENDORS SET CODE = 'MUCHTOOLONG' WHERE RECNO = 3",
+     "record 3, field CODE: \"MUCHTOOLONG\" is too long"},
+    {"amount too large", "MENU/DATA/ORDERAP.DAT", "UPDATE ORDERAP SET AMTDUE = 1234567890 WHERE RECNO = 2",
+     "record 2, field AMTDUE: 1234567890 does not fit DECIMAL(7,2)"},
+    {"text in a number", "MENU/DATA/ORDERAP.DAT", "UPDATE ORDERAP SET TOTAL = 'lots' WHERE RECNO = 9",
+     "record 9, field TOTAL: is not a whole number"},
+    {"character outside code page 437", "MENU/DATA/VENDORS.DAT",
+     "UPDATE VENDORS SET CITY = 'K' || char(8364) WHERE RECNO = 1", "record 1, field CITY"},
+    {"control file missing", "MENU/CONTROL.DAT", "", "missing, and the program cannot create it"},
+};
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
+class Check : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(Check, FindsDamageAndExitsNonZero) {
+  const Damage& d = GetParam();
+  TempDir dir;
+  ASSERT_EQ(dir.run(demo("5")).exitCode, 0);
+  auto clean = dir.run({"check"});
+  ASSERT_EQ(clean.exitCode, 0) << clean.out;
+  EXPECT_NE(clean.out.find("All files are sound"), std::string::npos);
+  if (*d.statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / d.file).c_str(), &db), SQLITE_OK);
+    char* msg = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, d.statement, nullptr, nullptr, &msg), SQLITE_OK) << msg;
+    sqlite3_close(db);
+  } else {
+    std::filesystem::remove(dir.path() / d.file);
+  }
+  auto r = dir.run({"check"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find(d.says), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 file with problems"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Check, ::testing::ValuesIn(kDamage), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
+
+TEST(Check, ADatabaseThatIsNotOneIsAProblem) {
+  TempDir dir;
+  ASSERT_EQ(dir.run({"init"}).exitCode, 0);
+  tooltest::writeFile(dir.path() / "MENU/DATA/SHIP.DAT", std::string(8192, 'x'));
+  auto r = dir.run({"check"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("SHIP     MENU/DATA/SHIP.DAT: PROBLEMS:"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Import is all or nothing: any bad row stops it with a message naming the line
+// and the field, a non-zero exit, and the file exactly as it was.
+#include <gtest/gtest.h>
+
+#include "tool_runner.h"
+
+namespace {
+
+using tooltest::TempDir;
+
+struct BadImport {
+  const char* name;
+  const char* file;
+  const char* csv;
+  const char* says;   // the message must contain this
+};
+
+const BadImport kBadImports[] = {
+    {"not a number", "VENDORS", "CODE,LIMIT\nB1,12\nB2,12x\n", "line 3, field LIMIT: \"12x\" is not a number"},
+    {"unknown column", "VENDORS", "CODE,COLOUR\nB1,red\n", "line 1: VENDORS has no field \"COLOUR\""},
+    {"a group is no column", "PRNCTL_", "NAME,BOLD\nLaser,x\n", "line 1, field BOLD"},
+    {"column twice", "VENDORS", "CODE,code\nB1,B1\n", "line 1: the field CODE is named twice"},
+    {"text too long", "VENDORS", "CODE\nB1\nTOOLONGCODE\n", "line 3, field CODE: \"TOOLONGCODE\" is too long"},
+    {"rate of 10 does not fit", "TAXCODE", "TAXCODE,PERCENT\nT1,0.0625\nT2,10\n", "line 3, field PERCENT: \"10\" does not fit"},
+    {"too many decimals", "VENDORS", "CODE,LIMIT\nB1,1.234\n", "line 2, field LIMIT: \"1.234\" has more than 2 decimal places"},
+    {"no such date", "VENDORS", "CODE,STARTDATE\nB1,2024-02-30\n", "line 2, field STARTDATE: \"2024-02-30\" is not a real date"},
+    {"not a date", "ORDERAP", "ORDER,DATE\n5,12/01/24\n", "line 2, field DATE: \"12/01/24\" is not a date"},
+    {"short out of range", "TAGFILE_", "USR,TBL,PTR\n1,40000,3\n", "line 2, field TBL: \"40000\" does not fit"},
+    {"long out of range", "PAYMENTP", "ORDER\n2147483648\n", "line 2, field ORDER"},
+    {"not in code page 437", "VENDORS", "CODE,NAME\nB1,Caf\xc3\xa9 \xe2\x82\xac\n", "line 2, field NAME: \"Café €\" has the character \"€\""},
+    {"malformed UTF-8", "VENDORS", "CODE,NAME\nB1,\xff\xfe\n", "line 2, field NAME"},
+    {"duplicate in the CSV", "VENDORS", "CODE,NAME\nB1,One\nB2,Two\nB1,Again\n", "line 4, field CODE: \"B1\" is already in VENDORS (key VEND_KEY is unique)"},
+    {"duplicate of a stored record", "VENDORS", "CODE\nB1\nOLD1\n", "line 3, field CODE: \"OLD1\" is already in VENDORS"},
+    {"two-field unique key", "USER_", "SEQNO,LNAME,FNAME\n1,Smith,Ann\n2,Smith,Ann\n", "line 3, field LNAME, FNAME: \"Smith, Ann\""},
+    {"wrong number of fields", "VENDORS", "CODE,NAME\nB1,One\nB2\n", "line 3 has 1 fields; the header names 2"},
+    {"lines counted inside quotes", "VENDORS", "CODE,NAME\nB1,\"two\nlines\"\nB2,x\nB3,\"a\"\"b\"\nTOOLONGCODE,y\n", "line 6, field CODE"},
+    {"quote not closed", "VENDORS", "CODE,NAME\nB1,\"open\n", "line 2: a quoted field is not closed"},
+    {"text after a quote", "VENDORS", "CODE,NAME\nB1,\"a\"b\n", "line 2: text after a closing quote"},
+    {"empty input", "VENDORS", "", "no header row"},
+};
+
+void PrintTo(const BadImport& c, std::ostream* os) { *os << c.name; }
+
+class ImportErrors : public ::testing::TestWithParam<BadImport> {};
+
+TEST_P(ImportErrors, StopWithLineAndFieldAndChangeNothing) {
+  const BadImport& c = GetParam();
+  TempDir dir;
+  ASSERT_EQ(dir.run({"init"}).exitCode, 0);
+  // One record already there, so that "unchanged" means something.
+  std::string seed = std::string(c.file) == "VENDORS" ? "CODE,NAME\nOLD1,Old vendor\n"
+                     : std::string(c.file) == "USER_" ? "SEQNO,LNAME\n9,Old\n"
+                     : std::string(c.file) == "TAGFILE_" ? "USR,TBL,PTR\n9,9,9\n"
+                     : std::string(c.file) == "TAXCODE" ? "TAXCODE\nOL\n"
+                     : std::string(c.file) == "PRNCTL_" ? "NAME\nOld printer\n"
+                                                       : "ORDER\n777\n";
+  auto seeded = dir.run({"import", c.file, "-"}, seed);
+  ASSERT_EQ(seeded.exitCode, 0) << seeded.err;
+  auto before = dir.run({"export", c.file});
+  ASSERT_EQ(before.exitCode, 0);
+
+  auto r = dir.run({"import", c.file, "-"}, c.csv);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("is unchanged"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.run({"export", c.file}).out, before.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ImportErrors, ::testing::ValuesIn(kBadImports),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
+TEST(Import, HeaderInAnyCaseWithPrefixAndFieldsLeftOutAreBlank) {
+  TempDir dir;
+  ASSERT_EQ(dir.run({"init"}).exitCode, 0);
+  auto r = dir.run({"import", "vendors", "-"},
+                   "ven:code,Name,limit\r\nA1,First,12\r\n\r\nA2,\"Second, Inc.\",-0.5\r\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Imported 2 records into VENDORS (MENU/DATA/VENDORS.DAT)\n");
+  auto e = dir.run({"export", "VENDORS"});
+  EXPECT_NE(e.out.find("\nA1,First,,,,0,,,,,0,,,0,0,0,0,,,,,,12.00,0.00,0,,,,,,,0,,,,,,,0\n"),
+            std::string::npos) << e.out;
+  EXPECT_NE(e.out.find("\nA2,\"Second, Inc.\",,,,0,"), std::string::npos);
+  EXPECT_NE(e.out.find(",-0.50,0.00,"), std::string::npos);
+}
+
+TEST(Import, UnknownFileAndMissingTreeAreRefused) {
+  TempDir dir;
+  auto none = dir.run({"import", "VENDOR", "-"}, "CODE\nA\n");
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_NE(none.err.find("no data file is called \"VENDOR\""), std::string::npos);
+  auto missing = dir.run({"import", "VENDORS", "-"}, "CODE\nA\n");
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("run zeph-data init first"), std::string::npos) << missing.err;
+}
+
+}  // namespace

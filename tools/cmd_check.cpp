@@ -1,0 +1,265 @@
+// zeph-data check: every data file, as the program and other programs rely on it.
+//
+// Per file: the database's own integrity check, the keys against the definition
+// (as the program's open tests them, and which index is missing, different or
+// extra), the record count kept in the count table against the records there
+// are, and every stored value against its field (type, range, width, code page).
+// Files are read only; nothing is repaired (the program rebuilds keys itself
+// when it opens a file whose keys differ).
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "commands.h"
+#include "data/records_defs.h"
+#include "field_text.h"
+#include "progress.h"
+#include "runtime/errors.h"
+#include "runtime/sqlite_storage.h"
+#include "tool_files.h"
+
+namespace {
+
+constexpr int kMaxValueProblems = 5;   // shown per file; the rest are counted
+
+class Db {
+ public:
+  explicit Db(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      error_ = db_ ? sqlite3_errmsg(db_) : "cannot open";
+      return;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+  }
+  ~Db() { sqlite3_close(db_); }
+  sqlite3* get() const { return db_; }
+  const std::string& error() const { return error_; }
+
+  // Runs `sql`, calling `row` for each result row; empty on success, else the error.
+  template <class F>
+  std::string query(const std::string& sql, F row) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+      return sqlite3_errmsg(db_);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(st);
+    std::string e = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db_));
+    sqlite3_finalize(st);
+    return e;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::string error_;
+};
+
+std::string text(sqlite3_stmt* st, int col) {
+  const unsigned char* t = sqlite3_column_text(st, col);
+  return t ? std::string(reinterpret_cast<const char*>(t),
+                         static_cast<size_t>(sqlite3_column_bytes(st, col)))
+           : std::string();
+}
+
+std::string quotedName(const std::string& n) { return "\"" + n + "\""; }
+
+// The index names the definition asks for, with their SQL, from the statements
+// the storage itself creates the file with.
+std::map<std::string, std::string> expectedIndexes(const rt::FileDef& def) {
+  std::map<std::string, std::string> out;
+  for (const std::string& sql : rt::sqliteSchema(def)) {
+    size_t at = sql.find("INDEX ");
+    if (sql.compare(0, 7, "CREATE ") != 0 || at == std::string::npos || at > 20) continue;
+    size_t start = at + 6;
+    if (sql.compare(start, 14, "IF NOT EXISTS ") == 0) start += 14;
+    size_t end = sql.find(" ON ", start);
+    std::string name = sql.substr(start, end - start);
+    if (name.size() > 1 && name.front() == '"') name = name.substr(1, name.size() - 2);
+    out[name] = sql;
+  }
+  return out;
+}
+
+std::string describeType(const rt::FieldDef& f) {
+  switch (f.type) {
+    case rt::FieldType::String: return "STRING(" + std::to_string(f.size) + ")";
+    case rt::FieldType::Byte: return "BYTE";
+    case rt::FieldType::Short: return "SHORT";
+    case rt::FieldType::Long: return "LONG";
+    case rt::FieldType::Real: return "REAL";
+    case rt::FieldType::Decimal:
+      return "DECIMAL(" + std::to_string(f.digits) + "," + std::to_string(f.decimals) + ")";
+    default: return "GROUP";
+  }
+}
+
+// Why a stored value does not fit its field, or empty. `scratch` is a buffer of the
+// file's layout; text is tried in it as an import would take it.
+std::string valueProblem(const rt::FieldDef& f, int field, sqlite3_stmt* st, int col,
+                         rt::Record& scratch) {
+  int type = sqlite3_column_type(st, col);
+  if (f.type == rt::FieldType::String) {
+    if (type != SQLITE_TEXT) return "holds a number, not text";
+    return fieldtext::parse(scratch, field, text(st, col));
+  }
+  if (f.type == rt::FieldType::Real)
+    return type == SQLITE_FLOAT || type == SQLITE_INTEGER ? std::string() : "is not a number";
+  if (type != SQLITE_INTEGER) return "is not a whole number (" + text(st, col) + ")";
+  int64_t v = sqlite3_column_int64(st, col);
+  int64_t lo, hi;
+  switch (f.type) {
+    case rt::FieldType::Byte: lo = 0, hi = 255; break;
+    case rt::FieldType::Short: lo = -32768, hi = 32767; break;
+    case rt::FieldType::Long:
+      lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+      break;
+    default: {
+      hi = 1;
+      for (int i = 0; i < f.digits + f.decimals && i < 18; ++i) hi *= 10;
+      hi -= 1;
+      lo = -hi;
+    }
+  }
+  if (v < lo || v > hi) return std::to_string(v) + " does not fit " + describeType(f);
+  return {};
+}
+
+struct FileResult {
+  std::vector<std::string> problems;
+  std::vector<std::string> notes;
+  int64_t records = -1;
+};
+
+void checkValues(const rt::FileDef& def, Db& db, Progress& progress, FileResult& r) {
+  std::vector<int> cols;
+  std::string sql = "SELECT RECNO";
+  for (size_t i = 0; i < def.fields.size(); ++i)
+    if (def.fields[i].type != rt::FieldType::Group) {
+      cols.push_back(static_cast<int>(i));
+      sql += ", " + quotedName(def.fields[i].name);
+    }
+  sql += " FROM " + quotedName(def.name) + " ORDER BY RECNO";
+  int64_t bad = 0, rows = 0;
+  rt::Record scratch(def);
+  std::string e = db.query(sql, [&](sqlite3_stmt* st) {
+    ++rows;
+    for (size_t c = 0; c < cols.size(); ++c) {
+      std::string why =
+          valueProblem(def.fields[cols[c]], cols[c], st, static_cast<int>(c) + 1, scratch);
+      if (why.empty()) continue;
+      if (++bad <= kMaxValueProblems)
+        r.problems.push_back("record " + std::to_string(sqlite3_column_int64(st, 0)) + ", field " +
+                             def.fields[cols[c]].name + ": " + why);
+    }
+    if (rows % 4096 == 0) progress.update("Checking " + def.name, rows, r.records);
+  });
+  if (!e.empty()) r.problems.push_back("cannot read the records: " + e);
+  if (bad > kMaxValueProblems)
+    r.problems.push_back(std::to_string(bad - kMaxValueProblems) + " more values do not fit");
+}
+
+void checkKeys(const rt::FileDef& def, Db& db, FileResult& r) {
+  ToolFile f(def);
+  std::string openError = f.open(rt::OpenMode::Shared);
+  bool keysDiffer = rt::errorCode() == rt::KeysMustBeRebuilt;
+  if (!openError.empty() && !keysDiffer) {
+    r.problems.push_back(openError);
+    return;
+  }
+  std::map<std::string, std::string> expected = expectedIndexes(def), found;
+  std::string e = db.query(
+      "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = '" + def.name +
+          "' AND sql IS NOT NULL",
+      [&](sqlite3_stmt* st) { found[text(st, 0)] = text(st, 1); });
+  if (!e.empty()) r.problems.push_back("cannot read the schema: " + e);
+  for (const auto& [name, sql] : expected) {
+    auto it = found.find(name);
+    if (it == found.end()) r.problems.push_back("key index " + name + " is missing");
+    else if (it->second != sql) r.problems.push_back("key index " + name + " differs from the definition");
+  }
+  for (const auto& [name, sql] : found)
+    if (!expected.count(name)) r.problems.push_back("index " + name + " is not a key of " + def.name);
+  if (keysDiffer && r.problems.empty())
+    r.problems.push_back("the keys differ from the definition (" + lastError() + ")");
+  if (openError.empty()) {
+    int64_t n = f.file().records();
+    if (rt::errorCode() == 0) r.records = n;
+  }
+}
+
+void checkCount(const rt::FileDef& def, Db& db, FileResult& r) {
+  int64_t counted = -1, kept = -1;
+  std::string e = db.query("SELECT count(*) FROM " + quotedName(def.name),
+                           [&](sqlite3_stmt* st) { counted = sqlite3_column_int64(st, 0); });
+  if (e.empty())
+    e = db.query("SELECT n FROM " + quotedName(def.name + "_RECORDS"),
+                 [&](sqlite3_stmt* st) { kept = sqlite3_column_int64(st, 0); });
+  if (!e.empty()) {
+    r.problems.push_back("cannot count the records: " + e);
+    return;
+  }
+  if (kept != counted)
+    r.problems.push_back("the record count says " + std::to_string(kept) + " but there are " +
+                         std::to_string(counted) + " records");
+  r.records = counted;
+}
+
+FileResult checkFile(const rt::FileDef& def, Progress& progress) {
+  FileResult r;
+  if (!dataFileExists(def)) {
+    if (def.base == rt::FileBase::CurrentDir)
+      r.notes.push_back("not here (the program creates it in its current directory)");
+    else if (def.creatable)
+      r.notes.push_back("missing (the program creates it when it is needed)");
+    else
+      r.problems.push_back("missing, and the program cannot create it: run zeph-data init");
+    return r;
+  }
+  Db db(rt::resolvePath(def));
+  if (!db.error().empty()) {
+    r.problems.push_back("cannot open the database: " + db.error());
+    return r;
+  }
+  progress.update("Checking the integrity of " + def.name, 0);
+  std::vector<std::string> integrity;
+  std::string e = db.query("PRAGMA integrity_check",
+                           [&](sqlite3_stmt* st) { integrity.push_back(text(st, 0)); });
+  if (!e.empty()) {
+    r.problems.push_back("not a readable database: " + e);
+    return r;
+  }
+  if (!(integrity.size() == 1 && integrity[0] == "ok"))
+    for (const std::string& line : integrity) r.problems.push_back("integrity: " + line);
+  checkKeys(def, db, r);
+  checkCount(def, db, r);
+  checkValues(def, db, progress, r);
+  return r;
+}
+
+}  // namespace
+
+int cmdCheck(const CommandLine&) {
+  Progress progress;
+  int bad = 0;
+  for (const rt::FileDef* def : data::allFileDefs()) {
+    FileResult r = checkFile(*def, progress);
+    progress.finish();
+    std::string head = def->name + std::string(def->name.size() < 9 ? 9 - def->name.size() : 1, ' ') +
+                       shownPath(*def) + ": ";
+    if (r.records >= 0) head += std::to_string(r.records) + (r.records == 1 ? " record, " : " records, ");
+    if (!r.problems.empty()) {
+      ++bad;
+      std::printf("%sPROBLEMS:\n", head.c_str());
+      for (const std::string& p : r.problems) std::printf("    %s\n", p.c_str());
+    } else if (!r.notes.empty()) {
+      std::printf("%s%s\n", head.c_str(), r.notes[0].c_str());
+    } else {
+      std::printf("%sok\n", head.c_str());
+    }
+  }
+  if (bad) std::printf("%d file%s with problems\n", bad, bad == 1 ? "" : "s");
+  else std::printf("All files are sound\n");
+  return bad ? kExitFailed : kExitOk;
+}

@@ -1,0 +1,63 @@
+// zeph-data demo [--vendors N] [--invoices N] [--seed S] [--today YYYY-MM-DD]
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+#include "commands.h"
+#include "demo_company.h"
+#include "runtime/dates.h"
+#include "tool_files.h"
+
+namespace {
+
+bool number(const CommandLine& cl, const char* name, int64_t lo, int64_t hi, int64_t& out) {
+  auto v = cl.option(name);
+  if (!v) return true;
+  auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), out);
+  if (ec != std::errc() || end != v->data() + v->size() || out < lo || out > hi) {
+    complain("--" + std::string(name) + " must be a whole number from " + std::to_string(lo) +
+             " to " + std::to_string(hi));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int cmdDemo(const CommandLine& cl) {
+  DemoOptions o;
+  int64_t seed = 1;
+  if (!number(cl, "vendors", 1, 9'999'999, o.vendors) ||
+      !number(cl, "invoices", 0, 99'999'999, o.invoices) ||
+      !number(cl, "seed", 0, INT64_MAX, seed))
+    return kExitUsage;
+  o.seed = static_cast<uint64_t>(seed);
+  o.today = rt::today();
+  if (auto t = cl.option("today")) {
+    auto day = rt::parseIsoDate(*t);
+    if (!day) {
+      complain("--today must be a date as YYYY-MM-DD");
+      return kExitUsage;
+    }
+    o.today = *day;
+  }
+  auto start = std::chrono::steady_clock::now();
+  DemoCounts n;
+  std::string error;
+  if (!buildDemoCompany(o, n, error)) {
+    complain(error);
+    return kExitFailed;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("Demo company \"%s\" created under %s in %.1f s (seed %lld, today %s):\n",
+              std::string(kDemoHeading).c_str(), rt::driveRoot().c_str(), seconds, static_cast<long long>(seed),
+              rt::isoDate(o.today).c_str());
+  std::printf("  %lld vendors, %lld products\n", static_cast<long long>(n.vendors),
+              static_cast<long long>(n.products));
+  std::printf("  %lld invoices (%lld open), %lld payments\n", static_cast<long long>(n.invoices),
+              static_cast<long long>(n.openInvoices), static_cast<long long>(n.payments));
+  std::printf("  %lld companies, %lld tax codes, %lld payment terms, %lld shipping codes\n",
+              static_cast<long long>(n.companies), static_cast<long long>(n.taxCodes),
+              static_cast<long long>(n.terms), static_cast<long long>(n.shipping));
+  return kExitOk;
+}

@@ -1,0 +1,101 @@
+// zeph-data schema: the SQL schema of every data file, for the package's other
+// programs, as Markdown. The README's schema section is this output (a test keeps
+// them equal); the SQL comes from the storage itself, so neither can drift from
+// what the program creates.
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+#include "data/records_defs.h"
+#include "runtime/sqlite_storage.h"
+
+namespace {
+
+const char* kIntroduction =
+    "Every data file is an SQLite 3 database of its own, at the path shown (under the\n"
+    "drive root, `zeph --root DIR`, or in the program's current directory). Other\n"
+    "programs may read and write them with plain SQL while the program runs.\n"
+    "\n"
+    "- One table per file, named as the file. `RECNO` is the record number (the\n"
+    "  rowid): the program's record pointer. Files without reuse of deleted space\n"
+    "  never give a deleted record's number to a new record (AUTOINCREMENT).\n"
+    "- One column per field, named as the field without its prefix, in layout\n"
+    "  order, all `NOT NULL` with a default. GROUP fields have no column (the\n"
+    "  fields inside them do).\n"
+    "- Text (`TEXT`): UTF-8, trailing blanks removed (`''` is blank). Characters\n"
+    "  below 0x80 are stored as themselves, control characters included; the others\n"
+    "  are the Unicode forms of code page 437. A value must fit its field's width\n"
+    "  in characters.\n"
+    "- Whole numbers (`INTEGER`) for BYTE (0 to 255), SHORT (16 bits), LONG (32\n"
+    "  bits) and DECIMAL(i,d): a DECIMAL is stored scaled, as the value times 10^d\n"
+    "  (a DECIMAL(7,2) amount of 12.50 is 1250: money is in cents), with at most\n"
+    "  i + d digits. REAL is `REAL`.\n"
+    "- Dates are day numbers: 1 is 1801-01-01, each day counts one, 0 means no date\n"
+    "  (2024-01-01 is 81449). In SQL: `date('1800-12-31', '+' || DATE || ' days')`.\n"
+    "- One index per key, named `TABLE_KEY`, on the key's columns in order;\n"
+    "  `UNIQUE` for unique keys; keys that leave blank records out are partial\n"
+    "  indexes (`WHERE` some key column is not blank). Records with equal key\n"
+    "  values follow one another in record-number order.\n"
+    "- `TABLE_RECORDS` holds one row, the number of records, kept by triggers so\n"
+    "  that other programs' writes keep it right.\n"
+    "- Journal mode WAL, synchronous FULL: keep the `-wal` and `-shm` files with the\n"
+    "  database; every write is on disk when it returns.\n"
+    "- The program checks the indexes against its definitions when it opens a\n"
+    "  file, and rebuilds them when they differ: do not add indexes of your own.\n";
+
+std::string fieldType(const rt::FieldDef& f) {
+  switch (f.type) {
+    case rt::FieldType::String: return "STRING(" + std::to_string(f.size) + ")";
+    case rt::FieldType::Byte: return "BYTE";
+    case rt::FieldType::Short: return "SHORT";
+    case rt::FieldType::Long: return "LONG";
+    case rt::FieldType::Real: return "REAL";
+    case rt::FieldType::Decimal:
+      return "DECIMAL(" + std::to_string(f.digits) + "," + std::to_string(f.decimals) + ")";
+    default: return "GROUP(" + std::to_string(f.size) + ")";
+  }
+}
+
+std::string sqlType(const rt::FieldDef& f) {
+  switch (f.type) {
+    case rt::FieldType::String: return "TEXT";
+    case rt::FieldType::Real: return "REAL";
+    default: return "INTEGER";
+  }
+}
+
+std::string storedAs(const rt::FieldDef& f) {
+  if (f.role == rt::FieldRole::DayNumber) return "day number";
+  if (f.type == rt::FieldType::Decimal && f.decimals > 0)
+    return "value × " + std::string("1") + std::string(static_cast<size_t>(f.decimals), '0');
+  if (f.type == rt::FieldType::String) return "text";
+  return "number";
+}
+
+void printFile(const rt::FileDef& def) {
+  std::string place = def.base == rt::FileBase::DriveRoot ? def.path : def.path + " (current directory)";
+  int fields = 0;
+  for (const rt::FieldDef& f : def.fields) fields += f.type != rt::FieldType::Group;
+  std::printf("### %s: `%s`\n\n", def.name.c_str(), place.c_str());
+  std::printf("Prefix %s, record of %d bytes, %d stored fields; %s.\n\n", def.prefix.c_str(),
+              def.recordSize, fields,
+              def.reuse ? "record numbers of deleted records may be reused"
+                        : "record numbers are never reused");
+  std::printf("| Column | SQL | Field | Stored as |\n|---|---|---|---|\n");
+  std::printf("| RECNO | INTEGER | record number | rowid |\n");
+  for (const rt::FieldDef& f : def.fields)
+    if (f.type != rt::FieldType::Group)
+      std::printf("| %s | %s | %s | %s |\n", f.name.c_str(), sqlType(f).c_str(),
+                  fieldType(f).c_str(), storedAs(f).c_str());
+  std::printf("\n```sql\n");
+  for (const std::string& sql : rt::sqliteSchema(def)) std::printf("%s;\n", sql.c_str());
+  std::printf("```\n\n");
+}
+
+}  // namespace
+
+int cmdSchema(const CommandLine&) {
+  std::printf("%s\n", kIntroduction);
+  for (const rt::FileDef* def : data::allFileDefs()) printFile(*def);
+  return kExitOk;
+}

@@ -1,0 +1,57 @@
+#include "commands.h"
+
+const std::vector<CommandInfo>& commands() {
+  static const std::vector<CommandInfo> all = {
+      {"init", cmdInit, 0, 0, {"heading"},
+       "usage: zeph-data init [--heading TEXT] [--root DIR]\n"
+       "\n"
+       "Creates MENU/ and MENU/DATA/ under DIR and every data file that lives there,\n"
+       "empty, with the heading TEXT (at most 22 characters; default \"ACCOUNTS PAYABLE\")\n"
+       "in CONTROL record 1 and five blank statement lines in ADS record 1. Files that\n"
+       "exist are kept; with --heading an existing CONTROL gets the new heading.\n"
+       "The logon and tag files are created by the program in its current directory.\n"},
+      {"import", cmdImport, 2, 2, {},
+       "usage: zeph-data import FILE CSV [--root DIR]\n"
+       "\n"
+       "Adds the records of CSV (a file name, or - for stdin) to the data file FILE\n"
+       "(VENDORS, ORDERAP, PAYMENTP, PRODUCTS, TAXCODE, NETCODE, SHIP, INFO, ADS,\n"
+       "CONTROL, PRNCTL_, TAGFILE_, USER_, ACCESS_, PASS_; any case).\n"
+       "\n"
+       "The first row names fields without prefix, in any order and case; fields not\n"
+       "named are blank or zero. Text is UTF-8 and must exist in code page 437; dates\n"
+       "are YYYY-MM-DD (empty: no date); amounts and other numbers are plain decimals\n"
+       "(1234.50, -12). All or nothing: a bad value, an unknown column, a value that\n"
+       "does not fit, or a duplicate of a unique key stops the import with a message\n"
+       "naming the line and the field, and leaves FILE as it was.\n"},
+      {"export", cmdExport, 1, 1, {"key", "output"},
+       "usage: zeph-data export FILE [--key KEY] [--output CSV] [--root DIR]\n"
+       "\n"
+       "Writes every record of FILE as CSV (to stdout, or to the file CSV): a header\n"
+       "row of all fields in layout order without prefix, then one row per record in\n"
+       "record order, or in the order of KEY (VNAME_KEY or VEN:VNAME_KEY), which\n"
+       "leaves out the records that key leaves out. Text has its trailing blanks\n"
+       "removed, decimals have exactly their decimal places, dates are YYYY-MM-DD\n"
+       "(empty when there is none). What import reads, export writes.\n"},
+      {"demo", cmdDemo, 0, 0, {"vendors", "invoices", "seed", "today"},
+       "usage: zeph-data demo [--vendors N] [--invoices N] [--seed S] [--today YYYY-MM-DD]\n"
+       "                      [--root DIR]\n"
+       "\n"
+       "Creates a demo company under DIR (the tree as init makes it, when needed):\n"
+       "heading, companies, statement lines, tax, terms and shipping codes, N vendors\n"
+       "(default 300) with the products they carry, N invoices (default 3000) over the\n"
+       "six months before today, open and paid, with their payments, and each\n"
+       "vendor's balance due. The same seed (default 1) and today give the same data.\n"
+       "The business files must be empty.\n"},
+      {"check", cmdCheck, 0, 0, {},
+       "usage: zeph-data check [--root DIR]\n"
+       "\n"
+       "Checks every data file: the database's integrity, the keys against the\n"
+       "definitions, the record count, and that every value fits its field. Says per\n"
+       "file what it found; exits with 1 when anything is wrong. Changes nothing.\n"},
+      {"schema", cmdSchema, 0, 0, {},
+       "usage: zeph-data schema\n"
+       "\n"
+       "Prints the SQL schema of every data file (Markdown), for other programs.\n"},
+  };
+  return all;
+}

@@ -1,0 +1,32 @@
+// CSV as other programs write it (RFC 4180): fields separated by commas, records by
+// CR LF or LF; a field in double quotes may hold commas, line breaks and doubled
+// quotes. Reading reports the line each record starts on, for messages that name
+// the line.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace csv {
+
+class Reader {
+ public:
+  explicit Reader(std::FILE* in) : in_(in) {}
+  // Reads the next record into `fields` (none for an empty line). False at the end
+  // of input or on an error (error() then says what, naming the line).
+  bool next(std::vector<std::string>& fields);
+  long recordLine() const { return recordLine_; }   // line the last record started on
+  const std::string& error() const { return error_; }
+
+ private:
+  int get();
+  std::FILE* in_;
+  long line_ = 1;
+  long recordLine_ = 0;
+  std::string error_;
+};
+
+// Writes one record; fields are quoted only when they need it.
+void writeRecord(std::FILE* out, const std::vector<std::string>& fields);
+
+}  // namespace csv

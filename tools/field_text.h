@@ -1,0 +1,27 @@
+// The text form of record fields in the data tool's CSV: what export writes and
+// import reads back, so that every value survives a round trip unchanged.
+//
+//  - STRING: UTF-8 text; trailing blanks are dropped on export. On import every
+//    character must exist in code page 437 and the text must fit the field.
+//  - BYTE, SHORT, LONG and DECIMAL(i,0): plain integers ("-12"). DECIMAL(i,d):
+//    plain decimals, exported with exactly d decimal places ("1234.50"); import
+//    takes at most d decimal places and at most i digits before the point.
+//  - REAL: the shortest decimal form that reads back as the same number.
+//  - Day numbers: YYYY-MM-DD, empty for 0. A stored day number before 1801-01-01
+//    (possible only through other programs) is written, and read back, as its
+//    plain integer.
+//  - An empty value is blank or zero.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "runtime/record.h"
+
+namespace fieldtext {
+
+std::string format(const rt::Record& rec, int field);
+// Sets the field from its text form. Empty on success, else why the text does not
+// fit the field (the field is then unchanged).
+std::string parse(rt::Record& rec, int field, std::string_view text);
+
+}  // namespace fieldtext
