@@ -9,6 +9,7 @@
 //   dup_seek    SET at (value, record number) inside 100,000 duplicates, then one
 //               NEXT (milliseconds per seek; must not grow with the duplicates)
 // Prints `ratio NAME VALUE`, `ms NAME VALUE` and `rows_per_s NAME VALUE` lines.
+// KEEP=1 in the environment keeps the database in /tmp for a look with sqlite3.
 #include <sqlite3.h>
 #include <unistd.h>
 
