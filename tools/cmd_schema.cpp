@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "data/records_defs.h"
+#include "runtime/dates.h"
 #include "runtime/sqlite_storage.h"
 
 namespace {
@@ -21,7 +22,8 @@ const char* kIntroduction =
     "  never give a deleted record's number to a new record (AUTOINCREMENT).\n"
     "- One column per field, named as the field without its prefix, in layout\n"
     "  order, all `NOT NULL` with a default. GROUP fields have no column (the\n"
-    "  fields inside them do).\n"
+    "  fields inside them do). Write column names in double quotes: some of them\n"
+    "  (\"ORDER\", \"LIMIT\", \"DESC\") are SQL words.\n"
     "- Text (`TEXT`): UTF-8, trailing blanks removed (`''` is blank). Characters\n"
     "  below 0x80 are stored as themselves, control characters included; the others\n"
     "  are the Unicode forms of code page 437. A value must fit its field's width\n"
@@ -31,7 +33,7 @@ const char* kIntroduction =
     "  (a DECIMAL(7,2) amount of 12.50 is 1250: money is in cents), with at most\n"
     "  i + d digits. REAL is `REAL`.\n"
     "- Dates are day numbers: 1 is 1801-01-01, each day counts one, 0 means no date\n"
-    "  (2024-01-01 is 81449). In SQL: `date('1800-12-31', '+' || DATE || ' days')`.\n"
+    "  (2024-01-01 is %DAY%). In SQL: `date('1800-12-31', '+' || \"DATE\" || ' days')`.\n"
     "- One index per key, named `TABLE_KEY`, on the key's columns in order;\n"
     "  `UNIQUE` for unique keys; keys that leave blank records out are partial\n"
     "  indexes (`WHERE` some key column is not blank). Records with equal key\n"
@@ -72,6 +74,23 @@ std::string storedAs(const rt::FieldDef& f) {
   return "number";
 }
 
+// A long CREATE TABLE with one column to a line.
+std::string readable(const std::string& sql) {
+  size_t open = sql.find('(');
+  if (sql.size() <= 80 || open == std::string::npos || sql.back() != ')') return sql;
+  std::string out = sql.substr(0, open + 1) + "\n  ";
+  std::string body = sql.substr(open + 1, sql.size() - open - 2);
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (body.compare(i, 3, ", \"") == 0) {
+      out += ",\n  ";
+      ++i;
+      continue;
+    }
+    out += body[i];
+  }
+  return out + "\n)";
+}
+
 void printFile(const rt::FileDef& def) {
   std::string place = def.base == rt::FileBase::DriveRoot ? def.path : def.path + " (current directory)";
   int fields = 0;
@@ -88,14 +107,16 @@ void printFile(const rt::FileDef& def) {
       std::printf("| %s | %s | %s | %s |\n", f.name.c_str(), sqlType(f).c_str(),
                   fieldType(f).c_str(), storedAs(f).c_str());
   std::printf("\n```sql\n");
-  for (const std::string& sql : rt::sqliteSchema(def)) std::printf("%s;\n", sql.c_str());
+  for (const std::string& sql : rt::sqliteSchema(def)) std::printf("%s;\n", readable(sql).c_str());
   std::printf("```\n\n");
 }
 
 }  // namespace
 
 int cmdSchema(const CommandLine&) {
-  std::printf("%s\n", kIntroduction);
+  std::string intro = kIntroduction;
+  intro.replace(intro.find("%DAY%"), 5, std::to_string(rt::dayNumber(2024, 1, 1)));
+  std::printf("%s\n", intro.c_str());
   for (const rt::FileDef* def : data::allFileDefs()) printFile(*def);
   return kExitOk;
 }
