@@ -52,6 +52,12 @@ class FormEngine final : public FormRun {
   bool followsInOrder(int next, int ended) const {
     return next == (ended >= form_->fieldCount() ? 1 : ended + 1);
   }
+  // SELECT, remembering that the cursor was placed since the last ACCEPT (so
+  // that holding the cursor on its field never undoes a placement).
+  void select(int n) {
+    form_->select(n);
+    selected_ = true;
+  }
   // Where the cursor waits again after a refused save.
   int editStop() const { return deleteOrView() ? confirmNo_ : (keyNo_ ? keyNo_ : 2); }
 
@@ -92,6 +98,7 @@ class FormEngine final : public FormRun {
   StatusNotice notice_;
   bool confirmed_ = false;
   bool done_ = false;
+  bool selected_ = false;
 };
 
 // ---------------------------------------------------------------- set-up
@@ -166,11 +173,14 @@ bool FormEngine::cycle() {
   FORMALERT_(opt_.AlertUp, opt_.AlertTab);
   const bool movingOn = form_->field() > 1 && rt::keycode() == 0 && form_->nextField() > form_->field();
   if (!movingOn) drawMessage();
+  const int before = form_->nextField();
   HOTSTOP_(*form_);
-  if (!Mem.Advance && form_->field() > 0 && followsInOrder(form_->nextField(), form_->field()))
-    form_->select(form_->field());
+  if (form_->nextField() != before) selected_ = true;
+  if (!Mem.Advance && !selected_ && form_->field() > 0 && followsInOrder(form_->nextField(), form_->field()))
+    select(form_->field());
 
   form_->accept();
+  selected_ = false;
   Mem.Advance = 0;
   const int n = form_->field();
   form_->update(n);
@@ -180,20 +190,20 @@ bool FormEngine::cycle() {
   for (const FormHotKey& hk : d_.hotKeys) {
     if (key != hk.key) continue;
     if (hk.procedure) hk.procedure(*this);
-    form_->select(n);
+    select(n);
     return true;
   }
   if (deleteOrView()) return deleteOrViewStep(n, key);
 
   if (key == RejectKey) return !abandon(n, false);
   if (key == rt::key::Up || key == rt::key::ShiftTab) {
-    form_->select(n - 1);
+    select(n - 1);
     CLRKCD();
     return true;
   }
   if (key == AcceptKey) {
     form_->updateAll();
-    form_->select(n);
+    select(n);
     form_->selectAll();
     opt_.WrapToFirst = 0;
     return true;
@@ -208,7 +218,7 @@ bool FormEngine::cycle() {
   }
   if (n == saveNo_) return save(key);
   if (n == confirmNo_) {   // only a delete or a view stops here
-    form_->select(editStop());
+    select(editStop());
     return true;
   }
   fieldRules(n);
@@ -222,12 +232,12 @@ bool FormEngine::deleteOrViewStep(int n, int key) {
   if (n == confirmNo_) {
     if (key == rt::key::Enter || key == AcceptKey) {
       confirmed_ = true;
-      form_->select(saveNo_);
+      select(saveNo_);
     } else if (key == RejectKey) {
       return !abandon(n, false);
     } else {
       rt::screen().beep();
-      form_->select(confirmNo_);
+      select(confirmNo_);
     }
     return true;
   }
@@ -237,7 +247,7 @@ bool FormEngine::deleteOrViewStep(int n, int key) {
   }
   if (key == RejectKey) return !abandon(n, false);
   if (key == rt::key::Esc) return !abandon(n, true);   // Esc on the confirm field ends on the field before it
-  form_->select(confirmNo_);
+  select(confirmNo_);
   return true;
 }
 
@@ -257,11 +267,11 @@ bool FormEngine::abandon(int n, bool escPath) {
   if (answer == "Y") {
     opt_.WrapToFirst = 0;
     form_->updateAll();
-    form_->select(n);
+    select(n);
     form_->selectAll();
     return false;
   }
-  form_->select(escPath && n == 1 ? 2 : n);
+  select(escPath && n == 1 ? 2 : n);
   return false;
 }
 
@@ -284,12 +294,12 @@ void FormEngine::keyRule(int n) {
     CHKERR(d_.at.keyTest);
     if (taken) {
       Mem.Message = std::string(kCreatesDuplicateEntry);
-      form_->select(n);
+      select(n);
       rt::screen().beep();
       return;
     }
   }
-  form_->select(d_.fieldAfterKey > 0 ? d_.fieldAfterKey : n + 1);
+  select(d_.fieldAfterKey > 0 ? d_.fieldAfterKey : n + 1);
 }
 
 void FormEngine::capitalise(int n, const FormField& f) {
@@ -320,7 +330,7 @@ void FormEngine::codeRule(int n, const FormField& f) {
   if (!lookup) {
     notice_.show(std::string(cc.what) + " " + code + " is not on file");
     rt::screen().beep();
-    form_->select(n);
+    select(n);
     return;
   }
   const int16_t saved = Mem.Action;
@@ -332,7 +342,7 @@ void FormEngine::codeRule(int n, const FormField& f) {
   const bool chosen = Mem.Action == 0;
   Mem.Action = saved;
   if (!chosen) {
-    form_->select(n);
+    select(n);
     return;
   }
   b.setText(rec.getString(cc.codeField));
@@ -377,14 +387,14 @@ FormEngine::Check FormEngine::staleCheck() {
     rt::clearError();
     rt::screen().beep();
     userVersionBack();
-    form_->select(editStop());
+    select(editStop());
     return Check::Back;
   }
   CHKERR(d_.at.reread);
   if (!buf_.sameAs(base)) {   // another station changed it: show its version
     Mem.Message = std::string(kChangedByAnotherStation);
-    form_->select(form_->field());
-    form_->select(editStop());
+    select(form_->field());
+    select(editStop());
     rt::screen().beep();
     history_[0] = buf_.bytes();
     file_.release();
@@ -399,11 +409,11 @@ FormEngine::Check FormEngine::staleCheck() {
 bool FormEngine::save(int key) {
   if (key != 0) {
     if (opt_.WrapToFirst && (savedAction_ == 1 || savedAction_ == 2)) {
-      form_->select(1);
+      select(1);
       return true;
     }
   } else {
-    form_->select(saveNo_);
+    select(saveNo_);
     drawMessage();
   }
   if (formRequest_ == 2 || formRequest_ == 3) {
@@ -428,7 +438,7 @@ bool FormEngine::save(int key) {
     Mem.Message = rt::errorText();
     rt::clearError();
     if (formRequest_ == 2) file_.release();
-    form_->select(editStop());
+    select(editStop());
     return true;
   }
   CHKERR(d_.at.write);

@@ -60,6 +60,12 @@ class TableRun {
   bool followsInOrder(int next, int ended) const {
     return next == (ended >= form_->fieldCount() ? 1 : ended + 1);
   }
+  // SELECT, remembering that the cursor was placed since the last ACCEPT (so
+  // that holding the cursor on its field never undoes a placement).
+  void select(int n) {
+    form_->select(n);
+    selected_ = true;
+  }
   void refuse(std::string_view text) {
     Mem.Message = std::string(text);
     rt::screen().beep();
@@ -136,6 +142,7 @@ class TableRun {
   uint8_t topMark_ = kFrameChar, bottomMark_ = kFrameChar;
   int addKeyUsed_ = 0;
   bool chosen_ = false;
+  bool selected_ = false;
 };
 
 // ---------------------------------------------------------------- page table
@@ -566,7 +573,7 @@ void TableRun::emptyList() {
     add();
   if (page_.empty()) {
     hasRecords_ = 0;
-    form_->select(kLeaveField);
+    select(kLeaveField);
   }
 }
 
@@ -703,9 +710,11 @@ bool TableRun::cycle() {
   // 5-7: the one-shot stop, the cursor held on its field unless it may advance,
   // the key set of the field ACCEPT starts on (decided last, so that a field
   // selected again gets its own set), ACCEPT.
+  const int before = form_->nextField();
   HOTSTOP_(*form_);
-  if (!Mem.Advance && form_->field() > 0 && followsInOrder(form_->nextField(), form_->field()))
-    form_->select(form_->field());
+  if (form_->nextField() != before) selected_ = true;
+  if (!Mem.Advance && !selected_ && form_->field() > 0 && followsInOrder(form_->nextField(), form_->field()))
+    select(form_->field());
   if (form_->nextField() <= kEntryField)
     FORMALERT_(1, 1);
   else
@@ -719,6 +728,7 @@ bool TableRun::cycle() {
     ended = form_->field();
     key = rt::keycode();
   }
+  selected_ = false;
   Mem.Advance = 0;
   form_->update(ended);
   notice_.clear();
@@ -731,18 +741,18 @@ bool TableRun::cycle() {
     Mem.Action = 0;
     if (hk.procedure) hk.procedure();
     if (onList) samePage();
-    form_->select(ended);
+    select(ended);
     return true;
   }
   if (key == RejectKey) return false;
   if (key == rt::key::ShiftTab || (key == rt::key::Up && ended != kListField)) {
-    form_->select(ended - 1);
+    select(ended - 1);
     CLRKCD();
     return true;
   }
   if (key == AcceptKey && ended != kListField) {
     form_->updateAll();
-    form_->select(ended);
+    select(ended);
     form_->selectAll();
     return true;
   }
@@ -756,14 +766,14 @@ bool TableRun::cycle() {
       return true;
     case kEntryField:
       if (key == rt::key::Esc) {
-        form_->select(kLeaveField);
+        select(kLeaveField);
         locatorText_.clear();
         locatorLength_ = 0;
         form_->showDisplayOnly(locatorId_);
         rt::screen().hideCursor();
       } else {
         Mem.Advance = 1;
-        form_->select(kListField);
+        select(kListField);
         locatorLength_ = 0;
         if (d_.locatorWidth > 0)
           placeLocatorCursor();

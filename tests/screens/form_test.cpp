@@ -179,9 +179,10 @@ TEST_F(FormEngine, AbandoningAnUnchangedFormLeavesAtOnceAndAChangedOneAsks) {
   add();
   typeText("NEW");
   keys({kReject, 0, 'C', key::Enter});          // Cancel: back on the field
-  keys({0, key::Esc, key::Esc, 0, 'N', key::Enter});   // keypad Esc: undo the field, then back to field 1: asks again
+  keys({0, key::Esc, 0, 'N', key::Enter});   // keypad Esc in the unchanged field: back to field 1, asks again
   run();
   ASSERT_EQ(snaps().size(), 3u);
+  EXPECT_NE(snap(2).text.find("Save Changes?"), std::string::npos) << snap(2).text;
   EXPECT_NE(snap(0).text.find("Save Changes?"), std::string::npos) << snap(0).text;
   EXPECT_EQ(snap(1).text.find("Save Changes?"), std::string::npos);
   EXPECT_EQ(snap(1).cursorRow, 3);

@@ -1,0 +1,325 @@
+// The vendor table, the vendor chooser and the vendor form as the user sees
+// them: their screens at the positions of their layouts, their keys, their help
+// ids and the vendor rules on top of the engines.
+#include "vendors/vendors.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/records.h"
+#include "frame/globals.h"
+#include "frame/procedures.h"
+#include "runtime/accept.h"
+#include "runtime/dates.h"
+#include "runtime/errors.h"
+#include "runtime/expr.h"
+#include "runtime/keys.h"
+#include "runtime/picture.h"
+#include "support/screen_data.h"
+
+namespace {
+
+namespace key = rt::key;
+constexpr int kReject = 279, kAccept = 280;
+
+// Table window (3, 10): a window position as a screen position.
+int TR(int row) { return vendors::kTableRow + row - 1; }
+int TC(int col) { return vendors::kTableCol + col - 1; }
+
+std::string trimmed(std::string s) {
+  s = rt::clip(s);
+  return s.substr(std::min(s.size(), s.find_first_not_of(' ')));
+}
+
+class Vendors : public ScreenDataTest {
+ protected:
+  void TearDown() override {
+    for (const char* p : {"SHIP", "TERMS", "TAXTBLE", "PRODCARRY", "BALUPDATE", "VENDOR_UPD"})
+      zeph::overrideProcedure(p, nullptr);
+    rt::setHelpHook({});
+    ScreenDataTest::TearDown();
+  }
+  void run(void (*proc)()) { runProcedure(proc); }
+  // A vendor with every required field filled, so a change can run through.
+  int64_t fullVendor(std::string code, double due = 0) {
+    return addVendor({.code = std::move(code), .name = "Full Vendor", .address = "1 Main St",
+                      .city = "Springfield", .state = "Il", .zip = 627010000, .phone1 = 2175551234, .due = due});
+  }
+  static std::string code(const Snapshot& s, int line) { return rt::clip(s.at(TR(6 + line), TC(6), 8)); }
+  static int bar(const Snapshot& s) {
+    for (int line = 1; line <= 10; ++line)
+      if (s.cell(TR(6 + line), TC(5)).attr == 0x70) return line;
+    return 0;
+  }
+  static std::string formMessage(const Snapshot& s) { return trimmed(s.at(1, 24, 30)); }
+};
+
+TEST_F(Vendors, TheVendorTableShowsItsLayoutListDetailsAndMarks) {
+  addVendor({.code = "ACME", .name = "Acme Tools", .address = "12 Main St", .city = "Springfield",
+             .state = "Il", .zip = 627010042, .phone1 = 2175551234});
+  std::vector<std::string> more;
+  for (int i = 0; i < 11; ++i) more.push_back("V" + std::to_string(100 + i));
+  addVendors(more);
+  keys({0, kReject});
+  run(VENDOR);
+  const Snapshot& s = snap(0);
+  EXPECT_EQ(s.at(TR(1), TC(16), 30), "[  Vendor Maintenance Table  ]") << s.text;
+  EXPECT_EQ(s.at(TR(3), TC(4), 6), "Vendor");
+  EXPECT_EQ(s.at(TR(3), TC(11), 8), "Locator:");
+  EXPECT_EQ(s.at(TR(5), TC(4), 12), "Vendor  Code");
+  EXPECT_EQ(code(s, 1), "ACME");
+  EXPECT_EQ(code(s, 10), "V108");
+  EXPECT_EQ(bar(s), 1);
+  EXPECT_EQ(rt::clip(s.at(TR(7), TC(21), 35)), "Acme Tools");
+  EXPECT_EQ(rt::clip(s.at(TR(8), TC(21), 30)), "12 Main St");
+  EXPECT_EQ(rt::clip(s.at(TR(9), TC(21), 20)), "Springfield");
+  EXPECT_EQ(s.at(TR(9), TC(42), 2), "Il");
+  EXPECT_EQ(s.at(TR(9), TC(45), 10), "62701-0042");
+  EXPECT_EQ(s.at(TR(13), TC(27), 6), "Phone:");
+  EXPECT_EQ(s.at(TR(13), TC(34), 14), "(217) 555-1234");
+  EXPECT_EQ(s.at(TR(14), TC(27), 6), "Fax  :");
+  EXPECT_EQ(s.at(TR(7), TC(3), 1), "│");     // nothing above the first vendor
+  EXPECT_EQ(s.at(TR(7), TC(16), 1), "│");
+  EXPECT_EQ(s.at(TR(15), TC(3), 1), "↓");    // more below
+  EXPECT_EQ(s.at(TR(15), TC(16), 1), "↓");
+  for (const char* legend : {"INS - To Add", "F1 - Help", "^M  - Multiple Adds", "F5 - Products Carried",
+                             "DEL - To Delete", "F8 - Update Balance"})
+    EXPECT_NE(s.text.find(legend), std::string::npos) << legend;
+  EXPECT_EQ(s.cursorRow, TR(3));   // the locator's cursor
+  EXPECT_EQ(s.cursorCol, TC(20));
+}
+
+TEST_F(Vendors, EnterOpensTheFormForAChangeAndDelForADelete) {
+  fullVendor("ACME");
+  fullVendor("BEST");
+  keys({key::Down, key::Enter, 0, kReject, key::Del, 0, kReject, kReject});
+  run(VENDOR);
+  ASSERT_EQ(snaps().size(), 2u);
+  EXPECT_EQ(formMessage(snap(0)), "Record will be Changed") << snap(0).text;
+  EXPECT_EQ(snap(0).at(2, 17, 4), "BEST");
+  EXPECT_EQ(formMessage(snap(1)), "Press Enter to Delete") << snap(1).text;
+  EXPECT_EQ(storedCodes().size(), 2u);
+}
+
+TEST_F(Vendors, AfterTheBalanceUpdateTheSamePageIsReadAgain) {
+  fullVendor("ACME");
+  fullVendor("BEST");
+  zeph::overrideProcedure("BALUPDATE", [] {
+    VEN.NAME = "Updated By F8";   // the highlighted vendor is in the buffer
+    VENDORS.put();
+  });
+  keys({key::Down, key::F(8), 0, kReject});
+  run(VENDOR);
+  EXPECT_EQ(bar(snap(0)), 2);
+  EXPECT_EQ(rt::clip(snap(0).at(TR(7), TC(21), 35)), "Updated By F8");
+  EXPECT_EQ(storedVendor("BEST")->NAME.clip(), "Updated By F8");
+}
+
+TEST_F(Vendors, HotKeysWithoutTheirProceduresSaySoOnTheStatusLine) {
+  fullVendor("ACME");
+  keys({key::F(5), 0, 'x', key::F(8), 0, 'x', kReject});
+  run(VENDOR);
+  ASSERT_EQ(snaps().size(), 2u);
+  if (zeph::findProcedure("PRODCARRY") == nullptr) {
+    EXPECT_NE(snap(0).row(25).find("Products Carried is not available yet"), std::string::npos) << snap(0).text;
+  }
+  if (zeph::findProcedure("BALUPDATE") == nullptr) {
+    EXPECT_NE(snap(1).row(25).find("Update Balance is not available yet"), std::string::npos) << snap(1).text;
+  }
+}
+
+TEST_F(Vendors, VendorEnteredWithAnAddRequestSetsTheDateFirst) {
+  VEN.clear();
+  Mem.Action = 1;
+  keys({kReject});
+  run(VENDOR);   // an empty file: the form opens for the add, and is abandoned
+  EXPECT_EQ(VEN.DATE.get(), rt::today());
+}
+
+TEST_F(Vendors, TheChooserReturnsTheHighlightedVendorWhateverTheRequest) {
+  fullVendor("ACME");
+  fullVendor("BEST");
+  Mem.Action = 0;
+  keys({key::Down, key::Del, 0, key::Ins, key::Enter});
+  run(VENDOR2);
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(VEN.CODE.clip(), "BEST");
+  EXPECT_NE(snap(0).row(25).find("You may not Delete records!"), std::string::npos);
+  EXPECT_EQ(storedCodes().size(), 2u);   // the insert key adds nothing
+  EXPECT_EQ(snap(0).text.find("INS - To Add"), std::string::npos);
+
+  TearDown();
+  SetUp();
+  fullVendor("ACME");
+  Mem.Action = 4;
+  keys({kReject});
+  run(VENDOR2);
+  EXPECT_EQ(Mem.Action, 4);
+}
+
+// ---- the vendor form
+
+TEST_F(Vendors, ANewVendorIsTypedWithCapitalsAutoExitAndTodaysDate) {
+  keys({0});
+  typeText("  acme");
+  keys({key::Enter, key::Enter});   // the code, then the status choice (Active)
+  typeText("mcdonald farms");
+  keys({key::Enter});
+  typeText("12 main st");
+  keys({key::Enter});
+  typeText("abcdefghijklmnopqrst");   // 20 characters: on to the state by itself
+  typeText("ny");
+  keys({0, key::Enter});
+  typeText("62701");
+  keys({key::Enter});
+  typeText("2175551234");
+  keys({kAccept, 0, kReject});
+  run(VENDOR);   // an empty file opens the form at once; after the add the table lists the vendor
+  ASSERT_EQ(snaps().size(), 3u);
+  EXPECT_EQ(code(snap(2), 1), "ACME");
+  EXPECT_EQ(formMessage(snap(0)), "Record will be Added") << snap(0).text;
+  EXPECT_EQ(snap(0).at(2, 61, 10), rt::formatPicture(static_cast<double>(rt::today()), "@d10"));
+  EXPECT_EQ(snap(0).at(4, 60, 11), "Acme Supply");   // CONTROL's heading, centred in 22 from column 55
+  EXPECT_EQ(snap(1).at(8, 47, 2), "NY");              // capitals while typed
+  auto v = storedVendor("ACME");
+  ASSERT_TRUE(v) << headless().text();
+  EXPECT_EQ(v->NAME.clip(), "McDonald Farms");
+  EXPECT_EQ(v->ADDRESS.clip(), "12 Main St");
+  EXPECT_EQ(v->CITY.clip(), "Abcdefghijklmnopqrst");
+  EXPECT_EQ(v->STATE.clip(), "Ny");                   // capitalised when left
+  EXPECT_EQ(v->TYPEMUS.clip(), "Active");
+  EXPECT_EQ(v->ZIP.get(), 627010000);
+  EXPECT_EQ(v->PHONE1.get(), 2175551234);
+  EXPECT_EQ(v->DATE.get(), rt::today());
+}
+
+TEST_F(Vendors, TheFirstPhoneIsRequired) {
+  fullVendor("ACME");
+  VENDORS.open(rt::OpenMode::Shared);
+  Mem.VendorsOpen = 1;
+  VEN.CODE = "ACME";
+  VENDORS.get(VendorsRecord::VEND_KEY);
+  VEN.PHONE1 = 0;
+  Mem.Action = 2;
+  for (int i = 0; i < 8; ++i) keys({key::Enter});   // code .. zip, then Enter on the empty phone
+  keys({0, key::Enter, 0, key::Up, kAccept, 0, kReject, 'N', key::Enter});
+  run(VENDOR_UPD);
+  ASSERT_EQ(snaps().size(), 3u);
+  EXPECT_EQ(snap(0).cursorRow, 11);
+  EXPECT_EQ(snap(1).cursorRow, 11);
+  EXPECT_EQ(snap(2).cursorRow, 11);   // AcceptKey's run stops on it
+  EXPECT_EQ(Mem.Action, 2);
+  EXPECT_EQ(storedVendor("ACME")->PHONE1.get(), 2175551234);
+}
+
+// The help id of every field, in ACCEPT order (the date is reached with Up).
+TEST_F(Vendors, EveryFieldOfTheFormNamesItsHelpTopic) {
+  fullVendor("ACME");
+  VENDORS.open(rt::OpenMode::Shared);
+  Mem.VendorsOpen = 1;
+  VEN.CODE = "ACME";
+  VENDORS.get(VendorsRecord::VEND_KEY);
+  Mem.Action = 2;
+  std::vector<std::string> ids;
+  rt::setHelpHook([&ids](const std::string& id) { ids.push_back(id); });
+  keys({key::F(1), key::Enter, key::Up, key::F(1), key::Enter});   // code, date
+  for (int i = 0; i < 21; ++i) keys({key::F(1), key::Enter});      // status .. location
+  keys({kReject, 'N', key::Enter});
+  run(VENDOR_UPD);
+  EXPECT_EQ(ids, (std::vector<std::string>{"VEN1", "VEN17", "VEN12", "VEN2", "VEN3", "VEN4", "VEN5", "VEN6",
+                                           "VEN8", "VEN8", "VEN8", "VEN9", "VEN7", "VEN7", "SHIP1", "NET1",
+                                           "TAX1", "VEN15", "VEN16", "VEN13", "VEN14", "VEN11", "VEN10"}));
+}
+
+// Deleting: refused while the vendor has a balance.
+struct DeleteCase {
+  double due;
+  bool deleted;
+};
+
+TEST_F(Vendors, AVendorWithABalanceCannotBeDeleted) {
+  for (const DeleteCase c : {DeleteCase{12.5, false}, DeleteCase{0, true}, DeleteCase{-3, true}}) {
+    SCOPED_TRACE(c.due);
+    TearDown();
+    SetUp();
+    fullVendor("ACME", c.due);
+    keys({key::Del, 0, key::Enter, kReject});
+    run(VENDOR);
+    EXPECT_EQ(storedVendor("ACME") == nullptr, c.deleted);
+    if (!c.deleted) {
+      const Snapshot& s = snap(0);
+      EXPECT_NE(s.row(25).find("VENDOR HAS BALANCE...HIT ANY KEY TO CONTINUE..."), std::string::npos) << s.text;
+      const rt::Cell cell = s.cell(25, 40);
+      EXPECT_EQ(cell.attr, rt::attr(14, 1, true));   // blinking yellow on blue
+      EXPECT_EQ(rt::clip(s.at(6, 23, 35)), "Full Vendor");   // the record is shown
+    }
+  }
+}
+
+// Code fields call their code tables as lookups.
+int g_lookupAction = 0;
+std::vector<std::string> g_lookups;
+void shipLookup() { g_lookups.push_back("SHIP " + SHI.CODE.clip()); g_lookupAction = Mem.Action; }
+void termsLookup() {
+  g_lookups.push_back("TERMS " + NET.CODE.clip());
+  NET.CODE = "N3";
+  Mem.Action = 0;
+}
+void taxLookup() { g_lookups.push_back("TAXTBLE " + TAX.TAXCODE.clip()); }
+
+TEST_F(Vendors, UnknownCodesOpenTheirCodeTablesAndBlankCodesAreAccepted) {
+  zeph::overrideProcedure("SHIP", shipLookup);
+  zeph::overrideProcedure("TERMS", termsLookup);
+  zeph::overrideProcedure("TAXTBLE", taxLookup);
+  g_lookups.clear();
+  fullVendor("ACME");
+  VENDORS.open(rt::OpenMode::Shared);
+  Mem.VendorsOpen = 1;
+  VEN.CODE = "ACME";
+  VENDORS.get(VendorsRecord::VEND_KEY);
+  Mem.Action = 2;
+  for (int i = 0; i < 13; ++i) keys({key::Enter});   // code .. contact 2
+  typeText("qq");
+  keys({key::Enter});            // SHIP: not chosen, the cursor stays
+  keys({key::Home, key::CtrlEnd, key::Enter});   // emptied: a blank code is accepted
+  typeText("zz");
+  keys({key::Enter});            // TERMS: N3 chosen
+  typeText("tx");
+  keys({key::Enter, 0});         // TAXTBLE: not chosen
+  keys({kReject, 'N', key::Enter});
+  run(VENDOR_UPD);
+  EXPECT_EQ(g_lookups, (std::vector<std::string>{"SHIP QQ", "TERMS ZZ", "TAXTBLE TX"}));
+  EXPECT_EQ(g_lookupAction, 4);
+  EXPECT_EQ(snap(0).at(17, 45, 2), "N3");
+  EXPECT_EQ(snap(0).cursorRow, 17);
+  EXPECT_EQ(snap(0).cursorCol, 63);
+}
+
+TEST_F(Vendors, TheFormShowsItsLayout) {
+  fullVendor("ACME", 1234.5);
+  VENDORS.open(rt::OpenMode::Shared);
+  Mem.VendorsOpen = 1;
+  VEN.CODE = "ACME";
+  VENDORS.get(VendorsRecord::VEND_KEY);
+  Mem.Action = 4;
+  keys({0, key::Enter});
+  run(VENDOR_UPD);
+  const Snapshot& s = snap(0);
+  EXPECT_EQ(formMessage(s), "Press <Enter> to Continue") << s.text;
+  EXPECT_EQ(s.cell(1, 30).attr, rt::attr(15, 4, true));   // blinking bright white on red
+  EXPECT_EQ(s.at(1, 23, 1), "[");
+  EXPECT_EQ(s.at(1, 54, 1), "]");
+  const struct { int row, col; const char* text; } labels[] = {
+      {2, 4, "Vendor Code:"}, {2, 55, "Date:"}, {4, 3, "Vendor Status:"}, {4, 32, "Active"},
+      {4, 39, "Non-Active"}, {6, 14, "Name   :"}, {8, 43, "St:"}, {8, 50, "Zip:"}, {11, 58, "Fax:"},
+      {17, 17, "Shipping  :"}, {18, 38, "Balances Due:"}, {22, 44, "Location :"},
+      {24, 20, "F1 - Help"}, {24, 50, "F10 - Save Changes"}, {2, 17, "ACME"},
+      {8, 55, "62701-0000"}, {11, 7, "(217) 555-1234"}, {18, 52, "  $1,234.50"},
+  };
+  for (const auto& l : labels) EXPECT_EQ(s.at(l.row, l.col, static_cast<int>(std::string(l.text).size())), l.text);
+  EXPECT_EQ(Mem.Action, 0);
+}
+
+}  // namespace
