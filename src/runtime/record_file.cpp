@@ -39,6 +39,23 @@ bool RecordFile::ready() {
   return false;
 }
 
+// Open and able to use `key` (kRecordOrder or one of the definition's keys).
+bool RecordFile::readyFor(int key) {
+  if (!ready()) return false;
+  if (key == kRecordOrder || (key >= 0 && key < static_cast<int>(def_.keys.size()))) return true;
+  setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": " + def_.name + " has no key " +
+                          std::to_string(key));
+  return false;
+}
+
+// A definition whose layout does not add up is refused before any storage sees it.
+bool RecordFile::layoutSound() {
+  const std::string problem = def_.layoutProblem();
+  if (problem.empty()) return true;
+  setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": " + problem);
+  return false;
+}
+
 void RecordFile::finish(int code) {
   if (code == 0) {
     clearError();
@@ -51,6 +68,7 @@ void RecordFile::finish(int code) {
 
 void RecordFile::open(OpenMode mode) {
   if (isOpen()) return setError(FileAlreadyOpen);
+  if (!layoutSound()) return;
   store_ = makeSqliteStorage(def_, resolvePath(def_));
   current_ = 0;
   holdNext_ = false;
@@ -60,6 +78,7 @@ void RecordFile::open(OpenMode mode) {
 void RecordFile::create() {
   if (!def_.creatable) return setError(NoCreateAttribute);
   if (isOpen()) return setError(FileAlreadyOpen);
+  if (!layoutSound()) return;
   store_ = makeSqliteStorage(def_, resolvePath(def_));
   current_ = 0;
   holdNext_ = false;
@@ -76,6 +95,7 @@ void RecordFile::close() {
 
 void RecordFile::build() {
   if (!isOpen()) {
+    if (!layoutSound()) return;
     store_ = makeSqliteStorage(def_, resolvePath(def_));
     current_ = 0;
     holdNext_ = false;
@@ -85,19 +105,19 @@ void RecordFile::build() {
 }
 
 void RecordFile::set(int key) {
-  if (!ready()) return;
+  if (!readyFor(key)) return;
   store_->setPosition(key, PositionKind::Ends, nullptr, 0);
   clearError();
 }
 
 void RecordFile::setAtValue(int key) {
-  if (!ready()) return;
+  if (!readyFor(key)) return;
   store_->setPosition(key, PositionKind::AtValue, &buf_, 0);
   clearError();
 }
 
 void RecordFile::setAtValue(int key, int64_t recordNumber) {
-  if (!ready()) return;
+  if (!readyFor(key)) return;
   store_->setPosition(key, PositionKind::AtValueRecord, &buf_, recordNumber);
   clearError();
 }
@@ -182,10 +202,10 @@ bool RecordFile::bof() {
 }
 
 void RecordFile::get(int key) {
-  if (!ready()) return;
   const bool holding = holdNext_;
   holdNext_ = false;
-  if (key < 0 || key >= static_cast<int>(def_.keys.size())) return setError(RecordNotFound);
+  if (!readyFor(key)) return;
+  if (key == kRecordOrder) return setError(RecordNotFound);
   if (!holding) {
     int64_t r = 0;
     const int c = store_->getByKey(key, buf_, r);
@@ -284,8 +304,7 @@ int64_t RecordFile::records() {
 }
 
 bool RecordFile::duplicate(int key) {
-  if (!ready()) return false;
-  if (key < 0 || key >= static_cast<int>(def_.keys.size())) return false;
+  if (!readyFor(key) || key == kRecordOrder) return false;
   bool found = false;
   if (int c = store_->duplicate(key, buf_, current_, found)) finish(c);
   return found;

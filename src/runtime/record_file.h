@@ -26,6 +26,8 @@
 //    is released; holds and exclusive opens vanish when their process ends.
 //  - A file whose stored keys differ from the definition opens with 46; build()
 //    rebuilds them. A file without the create attribute cannot be created (54).
+//    A definition whose layout does not add up (FileDef::layoutProblem), or a key
+//    number the file does not have, is refused with 90 and the reason in the text.
 //  - Reads see other stations' writes; a NEXT loop that runs without pausing reads
 //    from one snapshot (sqlite_storage.h says when it is renewed).
 //  - The owner id of the definition enciphers nothing and is stored nowhere: the
@@ -144,6 +146,8 @@ class RecordFile {
 
  private:
   bool ready();                      // open, else 37
+  bool readyFor(int key);            // open and a key of the file (or kRecordOrder), else 37 or 90
+  bool layoutSound();                // the definition adds up, else 90
   void finish(int code);             // sets the last error from a storage result
   void readStep(Direction d);
   void readHeld(Direction d, double wait);

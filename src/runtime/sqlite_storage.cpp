@@ -24,6 +24,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kSnapshotIdle = std::chrono::milliseconds(100);
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kDefaultCacheKiB = 2000;
+constexpr int kBatchCacheKiB = 65536;
 
 std::string sqlName(std::string_view name) {
   std::string q = "\"";
@@ -213,9 +214,15 @@ class SqliteStorage final : public Storage {
   void releaseRecord() override;
   int64_t heldRecord() const override { return held_; }
 
-  int begin() override { return execWrite("BEGIN IMMEDIATE"); }
-  int commit() override { return execWrite("COMMIT"); }
-  int rollback() override { return execWrite("ROLLBACK"); }
+  // A batch gets a large page cache, so a bulk load does not spill pages to the
+  // log again and again; the file's own cache size comes back at its end.
+  int begin() override {
+    if (int c = execWrite("BEGIN IMMEDIATE")) return c;
+    exec("PRAGMA cache_size=" + std::to_string(-kBatchCacheKiB));
+    return 0;
+  }
+  int commit() override { return endBatch("COMMIT"); }
+  int rollback() override { return endBatch("ROLLBACK"); }
 
   void cacheHint(int kib) override;
   const std::string& errorDetail() const override { return detail_; }
@@ -256,6 +263,11 @@ class SqliteStorage final : public Storage {
   int lockFor(OpenMode mode);
   void finalizeAll();
   int execWrite(const char* sql);
+  int endBatch(const char* sql) {
+    const int c = execWrite(sql);
+    cacheHint(cacheKiB_);
+    return c;
+  }
   int exec(const std::string& sql);
 
   sqlite3_stmt* statement(int key, Shape s);
@@ -294,6 +306,7 @@ class SqliteStorage final : public Storage {
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* count_ = nullptr;
   std::vector<std::string> texts_;   // bound text of a write, kept until it steps
+  int cacheKiB_ = 0;                 // the caller's cache hint, 0 = default
   Position pos_;
   Cursor cur_;
   Record scratch_;
@@ -1065,6 +1078,7 @@ void SqliteStorage::releaseRecord() {
 
 void SqliteStorage::cacheHint(int kib) {
   if (!db_) return;
+  cacheKiB_ = kib;
   exec("PRAGMA cache_size=" + std::to_string(-(kib > 0 ? kib : kDefaultCacheKiB)));
   if (kib <= 0) sqlite3_db_release_memory(db_);
 }

@@ -15,6 +15,8 @@
 //  - one index per key, "T_KEYNAME" on the key's columns in order; UNIQUE for
 //    unique keys; for keys that leave blank records out, a partial index
 //    WHERE ("A" <> '' OR "B" <> 0 ...). Duplicates are ordered by RECNO.
+//    Another program's query by such a key uses its index only when it repeats
+//    the condition: WHERE ("A" <> '' OR "B" <> 0) AND "A" = ?.
 //  - table "T_RECORDS" (n INTEGER NOT NULL): one row, the number of records,
 //    kept by the triggers "T_RECORDS_ADD" and "T_RECORDS_DELETE", so writes made
 //    by other programs keep it right too (an INSERT OR REPLACE that replaces rows

@@ -39,6 +39,26 @@ TEST_F(RecordFileTest, OpenCreateCloseErrors) {
   EXPECT_FALSE(std::filesystem::exists(root_ + "/MENU/DATA/NOWHERE.DAT"));
 }
 
+TEST_F(RecordFileTest, UnknownKeysAndBrokenLayoutsAreRefused) {
+  file.set(7);
+  EXPECT_EQ(errorCode(), rt::BadRecord);
+  EXPECT_NE(rt::errorText().find("no key 7"), std::string::npos) << rt::errorText();
+  file.get(-5);
+  EXPECT_EQ(errorCode(), rt::BadRecord);
+  EXPECT_FALSE(file.duplicate(4));
+  EXPECT_EQ(errorCode(), rt::BadRecord);
+
+  rt::FileDef broken = partsDef();
+  broken.path = "MENU/DATA/BROKEN.DAT";
+  broken.fields[4].size = 4;  // PRICE DECIMAL(7,2) needs 5 bytes
+  PartsRecord buf;
+  rt::RecordFile f(broken, buf);
+  f.create();
+  EXPECT_EQ(errorCode(), rt::BadRecord);
+  EXPECT_NE(rt::errorText().find("PRICE"), std::string::npos) << rt::errorText();
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/MENU/DATA/BROKEN.DAT"));
+}
+
 TEST_F(RecordFileTest, CreateEmptiesAnExistingFile) {
   addPart("A", "x");
   file.close();

@@ -1,0 +1,27 @@
+// A notice on the status line that stays while the user goes on and is taken
+// away at the next key: the refusals of a table, which has no message line, and
+// the form's "not on file" notices. Unlike PAUSEMSG_ it does not wait.
+//
+// Guarantees: show() opens the status line once (a second show replaces the
+// text), clear() gives back what row 25 held; the destructor clears.
+#pragma once
+#include <string_view>
+
+namespace screens {
+
+class StatusNotice {
+ public:
+  StatusNotice() = default;
+  StatusNotice(const StatusNotice&) = delete;
+  StatusNotice& operator=(const StatusNotice&) = delete;
+  ~StatusNotice() { clear(); }
+
+  void show(std::string_view text);
+  void clear();
+  bool shown() const { return open_; }
+
+ private:
+  bool open_ = false;
+};
+
+}  // namespace screens

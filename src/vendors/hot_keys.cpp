@@ -1,0 +1,18 @@
+#include "vendors/hot_keys.h"
+
+#include <string>
+
+#include "frame/procedures.h"
+#include "screens/messages.h"
+
+namespace vendors {
+
+void callOrNotAvailable(std::string_view name, std::string_view what) {
+  if (zeph::Procedure proc = zeph::findProcedure(name)) {
+    proc();
+    return;
+  }
+  PAUSEMSG_(std::string(what) + " is not available yet");
+}
+
+}  // namespace vendors
