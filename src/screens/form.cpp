@@ -26,7 +26,7 @@ namespace {
 constexpr std::string_view kCreatesDuplicateEntry = "Creates Duplicate Entry!";
 constexpr std::string_view kChangedByAnotherStation = "Changed By Another Station!";
 constexpr double kFirstHoldWait = 0.1;     // seconds: a record held elsewhere is reported at once
-constexpr double kHeldRecordWait = 120;    // seconds to wait for another station's hold
+double g_heldRecordWait = kHeldRecordWaitSeconds;
 
 const rt::Binding& bindingOf(const FormField& f) {
   if (const auto* e = std::get_if<rt::EntrySpec>(&f.spec)) return e->value;
@@ -355,7 +355,7 @@ FormEngine::Check FormEngine::staleCheck() {
   if (err == rt::RecordHeld) {   // another station holds it: wait for it
     rt::clearError();
     const double wait = rt::holdWaitSeconds();
-    rt::setHoldWaitSeconds(kHeldRecordWait);
+    rt::setHoldWaitSeconds(g_heldRecordWait);
     file_.hold();
     file_.get(recordPointer_);
     rt::setHoldWaitSeconds(wait);
@@ -491,6 +491,8 @@ void FormEngine::run() {
 }
 
 }  // namespace
+
+void setHeldRecordWait(double seconds) { g_heldRecordWait = seconds; }
 
 void runForm(const FormDesc& desc) {
   FormEngine engine(desc);

@@ -121,6 +121,11 @@ struct FormDesc {
 // Runs the form until the request is carried out or given up.
 void runForm(const FormDesc& desc);
 
+// How long saving waits for a record another station holds (120 seconds);
+// tests shorten it.
+void setHeldRecordWait(double seconds);
+inline constexpr double kHeldRecordWaitSeconds = 120;
+
 // What the hooks of a form may see and do.
 class FormRun {
  public:

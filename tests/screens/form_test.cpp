@@ -1,0 +1,566 @@
+// The form engine over the vendor file with a small test form: a key field, a
+// date passed over after it, a capitalised name and state, a shipping code tied
+// to SHIP, a required phone number and the balance.
+#include "screens/form.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/records.h"
+#include "frame/globals.h"
+#include "frame/procedures.h"
+#include "runtime/errors.h"
+#include "runtime/expr.h"
+#include "runtime/keys.h"
+#include "support/screen_data.h"
+
+namespace {
+
+namespace key = rt::key;
+using rt::opt::LeftJustify;
+using rt::opt::Required;
+using rt::opt::Upper;
+constexpr int kReject = 279, kAccept = 280;
+constexpr int64_t kDefaultDate = 80000;
+enum Field { kLeave = 1, kCode, kDate, kName, kState, kShip, kPhone, kDue, kSave, kConfirm };
+
+screens::FormField entry(int row, int col, std::string picture, rt::Binding value, unsigned options) {
+  screens::FormField f;
+  f.spec = rt::EntrySpec{.row = row, .col = col, .picture = std::move(picture), .value = std::move(value),
+                         .options = options, .help = "T"};
+  return f;
+}
+
+class FormEngine : public ScreenDataTest {
+ protected:
+  void SetUp() override {
+    ScreenDataTest::SetUp();
+    screens::setHeldRecordWait(screens::kHeldRecordWaitSeconds);
+    d = screens::FormDesc{};
+    d.name = "TESTFORM";
+    d.file = {&VENDORS, &Mem.VendorsOpen, "VENDORS"};
+    d.key = VendorsRecord::VEND_KEY;
+    d.lookupFiles = {{&SHIP, &Mem.ShipOpen, "SHIP"}};
+    d.window = {.row = 1, .col = 1, .rows = 16, .cols = 70, .attr = 0x1F};
+    d.help = "TESTFORM";
+    d.leaveRow = 1;
+    d.leaveCol = 69;
+    d.saveRow = 12;
+    d.saveCol = 69;
+    screens::FormField code = entry(3, 10, "@s8", VEN.CODE, Required | Upper | LeftJustify);
+    code.isKey = true;
+    screens::FormField name = entry(5, 10, "@s20", VEN.NAME, Required | LeftJustify);
+    name.capitalise = true;
+    screens::FormField state = entry(6, 10, "@s2", VEN.STATE, Upper | LeftJustify);
+    state.capitalise = true;
+    screens::FormField ship = entry(7, 10, "@s2", VEN.SHIPMETHOD, Upper | LeftJustify);
+    ship.code = screens::CodeCheck{.table = {&SHIP, &Mem.ShipOpen, "SHIP"}, .key = ShipRecord::SHIPCODE,
+                                   .codeField = SHI.CODE.index(), .lookupProcedure = "TESTSHIP",
+                                   .what = "Shipping code"};
+    d.fields = {code,
+                entry(3, 30, "@d10", VEN.DATE, 0),
+                name,
+                state,
+                ship,
+                entry(8, 10, "@p(###) ###-####", VEN.PHONE1, Required),
+                entry(9, 10, "@n$,-11.2", VEN.DUE, 0)};
+    d.fieldAfterKey = kName;
+    d.messageRow = 1;
+    d.messageCol = 20;
+    d.headingRow = 2;
+    d.headingCol = 40;
+    d.addDefaults = [](screens::FormRun&) { VEN.DATE = kDefaultDate; };
+    d.at = {"F/194", "F/228", "F/359", "F/360", "F/417", "F/code", "F/key"};
+  }
+  void TearDown() override {
+    zeph::overrideProcedure("TESTSHIP", nullptr);
+    screens::setHeldRecordWait(screens::kHeldRecordWaitSeconds);
+    ScreenDataTest::TearDown();
+  }
+
+  void run() { runProcedure([this] { screens::runForm(d); }); }
+
+  // As a table leaves the file for its form: open, and for a change, delete or
+  // view the record read (current); for an add no current record.
+  void callerOpens(std::string_view code = {}) {
+    VENDORS.open(rt::OpenMode::Shared);
+    ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+    Mem.VendorsOpen = 1;
+    VEN.clear();
+    if (code.empty()) return;
+    VEN.CODE = code;
+    VENDORS.get(VendorsRecord::VEND_KEY);
+    ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+  }
+  void add() {
+    callerOpens();
+    Mem.Action = 1;
+  }
+  void request(int action, std::string_view code) {
+    callerOpens(code);
+    Mem.Action = static_cast<int16_t>(action);
+  }
+  // A complete new vendor typed field by field (the date is passed over).
+  void typeNewVendor(std::string_view code) {
+    typeText(code);
+    keys({key::Enter});
+    typeText("acme supply");
+    keys({key::Enter});
+    typeText("ny");
+    keys({key::Enter, key::Enter});
+    typeText("5551234567");
+    keys({key::Enter, key::Enter});
+  }
+  static std::string message(const Snapshot& s) {
+    const std::string m = rt::clip(s.at(1, 20, 30));
+    return m.substr(std::min(m.size(), m.find_first_not_of(' ')));
+  }
+
+  screens::FormDesc d;
+};
+
+TEST_F(FormEngine, AnAddTakesTheDefaultsTheRulesAndWritesANewRecord) {
+  addVendor("AL");
+  add();
+  keys({0});
+  typeNewVendor("  acme");   // leading blanks go, capitals as typed
+  run();
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(Mem.Message, "");
+  EXPECT_NE(snap(0).text.find("Record will be Added"), std::string::npos) << snap(0).text;
+  EXPECT_NE(snap(0).text.find("Acme Supply"), std::string::npos);   // CONTROL's heading
+  auto v = storedVendor("ACME");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->NAME.clip(), "Acme Supply");   // capitalised
+  EXPECT_EQ(v->STATE.clip(), "Ny");           // capitals while typed, then capitalised
+  EXPECT_EQ(v->PHONE1.get(), 5551234567);
+  EXPECT_EQ(v->DATE.get(), kDefaultDate);
+  EXPECT_EQ(VEN.CODE.clip(), "ACME");   // the buffer holds the new record ...
+  const int64_t current = VENDORS.pointer();
+  VEN.clear();
+  VENDORS.get(current);                 // ... and it is the file's current record
+  EXPECT_EQ(VEN.CODE.clip(), "ACME");
+  EXPECT_TRUE(SHIP.isOpen() == false);                  // the lookup file it opened is closed
+}
+
+TEST_F(FormEngine, RequiredFieldsKeepTheCursorAndStopARunWithoutSaving) {
+  add();
+  keys({key::Enter, 0});   // blank code: the cursor stays
+  typeText("NEW");
+  keys({key::Enter, key::Enter, 0});   // blank name: stays
+  keys({key::Up, 0});                  // Up from a blank required field goes back without complaint
+  keys({kAccept, 0});                  // the run stops on the blank name
+  keys({kReject, 'N', key::Enter});
+  run();
+  ASSERT_EQ(snaps().size(), 4u);
+  EXPECT_EQ(snap(0).cursorRow, 3);
+  EXPECT_EQ(snap(1).cursorRow, 5);
+  EXPECT_EQ(snap(2).cursorRow, 3);     // back on the code (the date is passed over only forwards)
+  EXPECT_EQ(snap(3).cursorRow, 5);
+  EXPECT_EQ(Mem.Action, 1);
+  EXPECT_TRUE(storedCodes().empty());
+}
+
+TEST_F(FormEngine, AbandoningAnUnchangedFormLeavesAtOnceAndAChangedOneAsks) {
+  add();
+  keys({kReject});
+  run();
+  EXPECT_EQ(Mem.Action, 1);
+  EXPECT_FALSE(keysLeft());
+
+  TearDown();
+  SetUp();
+  add();
+  typeText("NEW");
+  keys({kReject, 0, 'C', key::Enter});          // Cancel: back on the field
+  keys({0, key::Esc, key::Esc, 0, 'N', key::Enter});   // keypad Esc: undo the field, then back to field 1: asks again
+  run();
+  ASSERT_EQ(snaps().size(), 3u);
+  EXPECT_NE(snap(0).text.find("Save Changes?"), std::string::npos) << snap(0).text;
+  EXPECT_EQ(snap(1).text.find("Save Changes?"), std::string::npos);
+  EXPECT_EQ(snap(1).cursorRow, 3);
+  EXPECT_EQ(Mem.Action, 1);
+  EXPECT_TRUE(storedCodes().empty());
+}
+
+TEST_F(FormEngine, YesToSaveChangesRunsTheFieldRulesAndSaves) {
+  addVendor("AL");
+  add();
+  typeText("AL");   // another vendor's code, not yet checked
+  keys({kReject, 'Y', key::Enter, 0});
+
+  typeText("BE");   // overwrites the code
+  keys({key::Enter});
+  typeText("bob");
+  keys({kReject, 'Y', key::Enter});   // the run stops on the blank phone
+  typeText("5550001111");
+  keys({kAccept});
+  run();
+  EXPECT_NE(snap(0).text.find("Creates Duplicate Entry!"), std::string::npos) << snap(0).text;
+  EXPECT_EQ(snap(0).cursorRow, 3);
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(storedCodes(), (std::vector<std::string>{"AL", "BE"}));
+  EXPECT_EQ(storedVendor("BE")->NAME.clip(), "Bob");
+}
+
+
+TEST_F(FormEngine, AChangeRewritesTheRecordAndKeepsItsOwnCodeButNotAnothers) {
+  addVendor({.code = "AL", .name = "Alpha", .phone1 = 5551112222});
+  addVendor({.code = "BE", .name = "Beta", .phone1 = 5553334444});
+  request(2, "AL");
+  keys({0});
+  typeText("BE");
+  keys({key::Enter, 0});            // another vendor's code: refused
+  typeText("AL");
+  keys({key::Enter});               // its own code: accepted, on to the name
+  typeText("alpha two");
+  keys({kAccept});
+  run();
+  EXPECT_EQ(message(snap(0)), "Record will be Changed") << snap(0).text;
+  EXPECT_EQ(message(snap(1)), "Creates Duplicate Entry!") << snap(1).text;
+  EXPECT_EQ(snap(1).cursorRow, 3);
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(storedVendor("AL")->NAME.clip(), "Alpha Two");
+  EXPECT_EQ(storedCodes(), (std::vector<std::string>{"AL", "BE"}));
+  EXPECT_EQ(VENDORS.held(), 0);   // the hold of the save is gone
+}
+
+TEST_F(FormEngine, NoToSaveChangesPutsTheStoredRecordBackInTheBuffer) {
+  addVendor({.code = "AL", .name = "Alpha", .phone1 = 5551112222});
+  request(2, "AL");
+  keys({key::Enter});
+  typeText("Changed");
+  keys({kReject, 'N', key::Enter});
+  run();
+  EXPECT_EQ(Mem.Action, 2);
+  EXPECT_EQ(VEN.NAME.clip(), "Alpha");
+  EXPECT_EQ(storedVendor("AL")->NAME.clip(), "Alpha");
+}
+
+// Another station, in this process: its own file object, files shared.
+class FormStations : public FormEngine {
+ protected:
+  void SetUp() override {
+    FormEngine::SetUp();
+    sSingleMulti = "M";
+    addVendor({.code = "AL", .name = "Alpha", .state = "NY", .phone1 = 5551112222});
+  }
+  static void otherStation(const std::function<void(OtherStation<VendorsRecord>&)>& act) {
+    OtherStation<VendorsRecord> other(data::vendorsDef());
+    other.buf.CODE = "AL";
+    other.file.get(VendorsRecord::VEND_KEY);
+    ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+    act(other);
+    ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+  }
+};
+
+TEST_F(FormStations, AChangeOfARecordChangedElsewhereShowsTheOtherVersionAndASecondSaveWrites) {
+  request(2, "AL");
+  atNextIdle([] { otherStation([](auto& o) { o.buf.NAME = "Alpha Elsewhere"; o.file.put(); }); });
+  keys({0, key::Enter, key::Enter});
+  typeText("tx");
+  keys({kAccept, 0, kAccept});
+  run();
+  ASSERT_EQ(snaps().size(), 2u);
+  const Snapshot& conflict = snap(1);
+  EXPECT_EQ(message(conflict), "Changed By Another Station!") << conflict.text;
+  EXPECT_EQ(rt::clip(conflict.at(5, 10, 20)), "Alpha Elsewhere");   // the other station's values
+  EXPECT_EQ(rt::clip(conflict.at(6, 10, 2)), "NY");
+  EXPECT_EQ(conflict.cursorRow, 3);                                 // on the key field
+  EXPECT_EQ(Mem.Action, 0);
+  auto v = storedVendor("AL");
+  EXPECT_EQ(v->NAME.clip(), "Alpha Elsewhere");   // the second save wrote what was shown,
+  EXPECT_EQ(v->STATE.clip(), "Ny");               // its run capitalising as any run does
+  EXPECT_GE(beeps(), 1);
+}
+
+TEST_F(FormStations, AChangeOfARecordDeletedElsewhereIsWrittenAsANewRecord) {
+  request(2, "AL");
+  atNextIdle([] { otherStation([](auto& o) { o.file.remove(); }); });
+  keys({0, key::Enter});
+  typeText("alpha again");
+  keys({kAccept});
+  run();
+  EXPECT_EQ(Mem.Action, 0);
+  auto v = storedVendor("AL");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->NAME.clip(), "Alpha Again");
+  EXPECT_EQ(storedCodes().size(), 1u);
+}
+
+TEST_F(FormStations, ADeleteOfARecordDeletedElsewhereCountsAsDone) {
+  request(3, "AL");
+  atNextIdle([] { otherStation([](auto& o) { o.file.remove(); }); });
+  keys({0, key::Enter});
+  run();
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_TRUE(storedCodes().empty());
+}
+
+TEST_F(FormStations, ADuplicateFoundOnlyAtWritingShowsTheRunTimesTextOnTheKeyField) {
+  add();
+  typeText("NEW");
+  keys({key::Enter, 0});   // the code passed its check; now another station takes it
+  atNextIdle([] {
+    OtherStation<VendorsRecord> other(data::vendorsDef());
+    other.buf.clear();
+    other.buf.CODE = "NEW";
+    other.file.add();
+  });
+  typeText("new one");
+  keys({key::Enter, key::Enter, key::Enter});
+  typeText("5550001111");
+  keys({kAccept, 0});
+  typeText("NEX");
+  keys({kAccept});
+  run();
+  ASSERT_EQ(snaps().size(), 2u);
+  EXPECT_EQ(message(snap(1)), "CREATES DUPLICATE KEY") << snap(1).text;
+  EXPECT_EQ(snap(1).cursorRow, 3);
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(storedCodes(), (std::vector<std::string>{"AL", "NEW", "NEX"}));
+}
+
+// A station in another process that holds AL for `holdMs` milliseconds once
+// the test has read its "held" signal.
+class HoldingStation {
+ public:
+  explicit HoldingStation(int holdMs) {
+    int up[2];
+    if (pipe(up) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(up[0]);
+      VendorsRecord buf;
+      rt::RecordFile file(data::vendorsDef(), buf);
+      file.open(rt::OpenMode::Shared);
+      buf.CODE = "AL";
+      file.hold();
+      file.get(VendorsRecord::VEND_KEY);
+      const char c = rt::errorCode() == 0 ? 'h' : 'e';
+      (void)!write(up[1], &c, 1);
+      usleep(static_cast<useconds_t>(holdMs) * 1000);
+      _exit(0);
+    }
+    close(up[1]);
+    pollfd p{up[0], POLLIN, 0};
+    char c = 0;
+    if (poll(&p, 1, 5000) == 1 && read(up[0], &c, 1) == 1) held_ = c == 'h';
+    close(up[0]);
+  }
+  ~HoldingStation() {
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+TEST_F(FormStations, SavingWaitsForARecordHeldByAnotherStation) {
+  HoldingStation station(400);   // before this process opens anything
+  ASSERT_TRUE(station.held());
+  request(2, "AL");
+  keys({key::Enter});
+  typeText("waited");
+  keys({kAccept});
+  const auto t0 = std::chrono::steady_clock::now();
+  run();
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(250));
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(storedVendor("AL")->NAME.clip(), "Waited");
+  EXPECT_EQ(rt::holdWaitSeconds(), rt::kDefaultHoldWaitSeconds);   // the wait is set back
+}
+
+TEST_F(FormStations, ARecordStillHeldAfterTheWaitIsNotWrittenAndTheUserMayRetry) {
+  screens::setHeldRecordWait(0.2);
+  HoldingStation station(800);
+  ASSERT_TRUE(station.held());
+  request(2, "AL");
+  keys({key::Enter});
+  typeText("retried");
+  keys({kAccept, 0});
+  atNextIdle([] { usleep(900 * 1000); });   // the other station lets go meanwhile
+  keys({0, kAccept});
+  run();
+  ASSERT_EQ(snaps().size(), 2u);
+  EXPECT_EQ(message(snap(0)), "RECORD IS ALREADY HELD") << snap(0).text;
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(storedVendor("AL")->NAME.clip(), "Retried");
+}
+
+// Delete and view: the record is shown and only Enter or AcceptKey on the
+// confirm field carries the request out.
+TEST_F(FormEngine, ADeleteIsCarriedOutOnlyByEnterOrAcceptKeyOnTheConfirmField) {
+  addVendor({.code = "AL", .name = "Alpha", .phone1 = 5551112222});
+  request(3, "AL");
+  keys({0, key::Up, key::ShiftTab, 'x', key::Down, 0, key::Esc});   // none of these deletes
+  run();
+  EXPECT_EQ(message(snap(0)), "Press Enter to Delete") << snap(0).text;
+  EXPECT_EQ(rt::clip(snap(0).at(5, 10, 20)), "Alpha");
+  EXPECT_EQ(beeps(), 4);
+  EXPECT_EQ(Mem.Action, 3);
+  EXPECT_EQ(storedCodes(), (std::vector<std::string>{"AL"}));
+
+  for (int confirm : {int{key::Enter}, kAccept}) {
+    TearDown();
+    SetUp();
+    addVendor({.code = "AL", .name = "Alpha", .phone1 = 5551112222});
+    request(3, "AL");
+    keys({confirm});
+    run();
+    EXPECT_EQ(Mem.Action, 0);
+    EXPECT_TRUE(storedCodes().empty());
+  }
+}
+
+TEST_F(FormEngine, ConfirmDeleteAsksAndOnlyYesDeletes) {
+  Form.ConfirmDelete = 1;
+  addVendor({.code = "AL", .name = "Alpha", .phone1 = 5551112222});
+  request(3, "AL");
+  keys({key::Enter, 0, 'N', key::Enter});
+  run();
+  EXPECT_NE(snap(0).text.find("Are you sure you want to delete this record?"), std::string::npos) << snap(0).text;
+  EXPECT_EQ(Mem.Action, 3);
+  EXPECT_EQ(storedCodes().size(), 1u);
+  EXPECT_EQ(VENDORS.held(), 0);
+
+  TearDown();
+  SetUp();
+  Form.ConfirmDelete = 1;
+  addVendor({.code = "AL", .name = "Alpha", .phone1 = 5551112222});
+  request(3, "AL");
+  keys({key::Enter, 'Y', key::Enter});
+  run();
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_TRUE(storedCodes().empty());
+}
+
+TEST_F(FormEngine, AViewShowsTheRecordAndEnterReturnsDoneWithoutWriting) {
+  addVendor({.code = "AL", .name = "Alpha", .phone1 = 5551112222});
+  request(4, "AL");
+  keys({0, key::Enter});
+  run();
+  EXPECT_EQ(message(snap(0)), "Press <Enter> to Continue") << snap(0).text;
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(storedVendor("AL")->NAME.clip(), "Alpha");
+}
+
+TEST_F(FormEngine, RequestFiveCompletesAPlacedRecordByRewritingIt) {
+  callerOpens();
+  VEN.clear();
+  VEN.CODE = "PLACED";
+  VENDORS.add();   // the caller's placeholder, now current
+  const int64_t placed = VENDORS.pointer();
+  Mem.Action = 5;
+  keys({0, key::Enter});
+  typeText("placed vendor");
+  keys({key::Enter, key::Enter, key::Enter});
+  typeText("5550001111");
+  keys({kAccept});
+  run();
+  EXPECT_NE(snap(0).text.find("Record will be Added"), std::string::npos) << snap(0).text;
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(VENDORS.pointer(), placed);
+  EXPECT_EQ(storedCodes(), (std::vector<std::string>{"PLACED"}));
+  EXPECT_EQ(storedVendor("PLACED")->NAME.clip(), "Placed Vendor");
+}
+
+// Code fields: blank is no code, a code on file is taken as stored, an unknown
+// code opens the code table as a lookup, or says so while there is none.
+TEST_F(FormEngine, ACodeNotOnFileKeepsTheCursorWithANoticeUntilCorrected) {
+  addShip("UP", "Parcels");
+  add();
+  typeText("NEW");
+  keys({key::Enter});
+  typeText("new");
+  keys({key::Enter, key::Enter});
+  typeText("zz");
+  keys({key::Enter, 0});
+  typeText("up");
+  keys({key::Enter, 0});
+  keys({kReject, 'N', key::Enter});
+  run();
+  ASSERT_EQ(snaps().size(), 2u);
+  EXPECT_NE(snap(0).row(25).find("Shipping code ZZ is not on file"), std::string::npos) << snap(0).text;
+  EXPECT_EQ(snap(0).cursorRow, 7);
+  EXPECT_EQ(rt::clip(snap(1).row(25)), "");
+  EXPECT_EQ(snap(1).cursorRow, 8);   // on to the phone
+}
+
+int g_lookups = 0;
+int16_t g_lookupAction = 0;
+std::string g_lookupCode;
+void choosingShipTable() {
+  ++g_lookups;
+  g_lookupAction = Mem.Action;
+  g_lookupCode = SHI.CODE.clip();
+  SHI.CODE = "FX";
+  Mem.Action = 0;
+}
+void abandonedShipTable() { ++g_lookups; }
+
+TEST_F(FormEngine, AnUnknownCodeOpensTheCodeTableAsALookup) {
+  zeph::overrideProcedure("TESTSHIP", choosingShipTable);
+  g_lookups = 0;
+  add();
+  typeText("NEW");
+  keys({key::Enter});
+  typeText("new");
+  keys({key::Enter, key::Enter});
+  typeText("q");
+  keys({key::Enter, 0, kReject, 'N', key::Enter});
+  run();
+  EXPECT_EQ(g_lookups, 1);
+  EXPECT_EQ(g_lookupAction, 4);
+  EXPECT_EQ(g_lookupCode, "Q");
+  EXPECT_EQ(snap(0).at(7, 10, 2), "FX");
+  EXPECT_EQ(snap(0).cursorRow, 8);
+  EXPECT_EQ(Mem.Action, 1);   // restored after the lookup
+
+  TearDown();
+  SetUp();
+  zeph::overrideProcedure("TESTSHIP", abandonedShipTable);
+  g_lookups = 0;
+  add();
+  typeText("NEW");
+  keys({key::Enter});
+  typeText("new");
+  keys({key::Enter, key::Enter});
+  typeText("q");
+  keys({key::Enter, 0, kReject, 'N', key::Enter});
+  run();
+  EXPECT_EQ(g_lookups, 1);
+  EXPECT_EQ(snap(0).cursorRow, 7);   // left for correction
+}
+
+TEST_F(FormEngine, WrapToFirstGoesBackInsteadOfSavingUntilAcceptKey) {
+  Form.WrapToFirst = 1;
+  add();
+  typeNewVendor("NEW");
+  keys({0, kAccept});
+  run();
+  EXPECT_EQ(snap(0).cursorRow, 3);   // back at the first field, nothing saved yet
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(storedCodes(), (std::vector<std::string>{"NEW"}));
+}
+
+TEST_F(FormEngine, AFailedAccessCheckLeavesWithTheRequestNotDone) {
+  Mem.Security = 1;
+  Access.Form = 1;
+  add();
+  keys({'x', 'x'});
+  run();
+  EXPECT_EQ(Mem.Action, 1);
+  EXPECT_TRUE(storedCodes().empty());
+}
+
+}  // namespace
