@@ -208,14 +208,16 @@ int main() {
   const std::string zeph = std::string(ZEPH_BUILD_DIR) + "/zeph";
   const std::string text = (dir / "short.txt").string();
   std::ofstream(text) << "one\ntwo\nthree\n";
+  const bool havePeer = access("/usr/bin/less", X_OK) == 0;
+  if (!havePeer) std::printf("# /usr/bin/less is not installed: no start-up peer\n");
   std::vector<double> ours, peer;
   for (int i = 0; i < 7; ++i) {
     ours.push_back(startupCpuMs({zeph, "--root", dir.string()}, "Enter To Select", "\x1b", dir.string()));
-    peer.push_back(startupCpuMs({"/usr/bin/less", text}, "three", "q", dir.string()));
+    if (havePeer) peer.push_back(startupCpuMs({"/usr/bin/less", text}, "three", "q", dir.string()));
   }
   const double z = median(ours), l = median(peer);
   std::printf("ms startup_cpu %.2f\n", z);
-  std::printf("ms less_startup_cpu %.2f\n", l);
+  if (havePeer) std::printf("ms less_startup_cpu %.2f\n", l);
   if (z > 0 && l > 0) std::printf("ratio startup_cpu_vs_less %.3f\n", z / l);
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);

@@ -9,6 +9,12 @@ e2e_begin control
 E2E_FAKETIME="2026-03-15 10:30:00"
 zeph_start
 wait_for "CONTROL File not found!  Do you want to create it?"
+# The question has its help too; closing the help leaves the question up.
+press F1
+wait_for "needs a yes or a no"
+esc
+wait_gone "needs a yes or a no"
+wait_for "CONTROL File not found!  Do you want to create it?"
 type_text Y
 press Enter
 wait_for "An unexpected error has occurred."

@@ -41,7 +41,13 @@ fail() {
 tmux_cmd() { tmux -L "$E2E_SERVER" -f /dev/null "$@"; }
 
 e2e_cleanup() {
-  [ -n "${E2E_SERVER:-}" ] && tmux_cmd kill-server 2>/dev/null
+  if [ -n "${E2E_SERVER:-}" ]; then
+    # tmux leaves its socket behind when the server is killed: remove it too.
+    local socket
+    socket=$(tmux_cmd display-message -p '#{socket_path}' 2>/dev/null)
+    tmux_cmd kill-server 2>/dev/null
+    [ -n "$socket" ] && [ -S "$socket" ] && rm -f "$socket"
+  fi
   [ -n "${E2E_DIR:-}" ] && [ -d "$E2E_DIR" ] && rm -rf "$E2E_DIR"
   [ -n "${E2E_BACKGROUND:-}" ] && { kill -- -"$E2E_BACKGROUND" || kill "$E2E_BACKGROUND"; } 2>/dev/null
   return 0

@@ -6,6 +6,7 @@
 
 #include "data/records_defs.h"
 #include "runtime/dates.h"
+#include "support/pty.h"
 #include "tool_runner.h"
 
 namespace {
@@ -162,6 +163,28 @@ TEST(Check, ADatabaseThatIsNotOneIsAProblem) {
   auto r = dir.run({"check"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.out.find("SHIP     MENU/DATA/SHIP.DAT: PROBLEMS:"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Long work shows its progress on stderr when that is a terminal, and only then.
+TEST(Demo, ShowsProgressOnATerminalOnly) {
+  TempDir quiet, shown;
+  auto r = quiet.run(demo("2"));
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  Pty terminal;
+  ASSERT_TRUE(terminal.ok());
+  auto args = demo("2");
+  args.insert(args.end(), {"--root", shown.path().string()});
+  auto t = TempDir::runIn(shown.path(), args, "", terminal.slaveFd());
+  ASSERT_EQ(t.exitCode, 0);
+  std::string screen = terminal.drain();
+  EXPECT_NE(screen.find("Invoices: 400 of 400 (100%)"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Vendors: 40 of 40"), std::string::npos) << screen;
+  EXPECT_EQ(screen.substr(screen.size() - 4), "\r\033[K") << "the line is erased at the end";
 }
 
 }  // namespace

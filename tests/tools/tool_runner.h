@@ -52,8 +52,9 @@ class TempDir {
     return runIn(path_, args, input);
   }
 
+  // `stderrFd` >= 0: the program's stderr goes there (a terminal, say) instead.
   static Result runIn(const fs::path& cwd, const std::vector<std::string>& args,
-                      const std::string& input) {
+                      const std::string& input, int stderrFd = -1) {
     fs::path io = cwd / ".io";
     fs::create_directories(io);
     writeFile(io / "in", input);
@@ -66,7 +67,7 @@ class TempDir {
       int err = open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(in, 0);
       dup2(out, 1);
-      dup2(err, 2);
+      dup2(stderrFd >= 0 ? stderrFd : err, 2);
       std::vector<char*> argv{tool.data()};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
