@@ -15,6 +15,7 @@
 #include "runtime/dates.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
+#include "runtime/help.h"
 #include "runtime/keys.h"
 #include "runtime/picture.h"
 #include "support/screen_data.h"
@@ -320,6 +321,25 @@ TEST_F(Vendors, TheFormShowsItsLayout) {
   };
   for (const auto& l : labels) EXPECT_EQ(s.at(l.row, l.col, static_cast<int>(std::string(l.text).size())), l.text);
   EXPECT_EQ(Mem.Action, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every help id the vendor screens name has its topic in the shipped help file.
+TEST(VendorHelp, TheShippedHelpFileHasATopicForEveryVendorScreenAndField) {
+  rt::HelpFile help;
+  ASSERT_TRUE(help.load(std::string(ZEPH_SOURCE_DIR) + "/help/HELP.HLP"));
+  EXPECT_TRUE(help.duplicates().empty());
+  std::vector<std::string> ids = {"VENDTBL", "VENUP", "SHIP1", "NET1", "TAX1"};
+  for (int i = 1; i <= 17; ++i) ids.push_back("VEN" + std::to_string(i));
+  for (const std::string& id : ids) {
+    const rt::HelpTopic* t = help.find(id);
+    ASSERT_NE(t, nullptr) << id;
+    EXPECT_FALSE(t->lines.empty()) << id;
+    for (const std::string& line : t->lines) EXPECT_LE(line.size(), 76u) << id << ": " << line;
+  }
 }
 
 }  // namespace
