@@ -343,3 +343,29 @@ TEST(VendorHelp, TheShippedHelpFileHasATopicForEveryVendorScreenAndField) {
 }
 
 }  // namespace
+
+namespace {
+
+// The build decides how the vendor table opens VENDORS: exclusively in the
+// single-user build (another station cannot open the file meanwhile), shared
+// in the multi-user build (make multi).
+class VendorSharing : public ScreenDataTest {};
+
+TEST_F(VendorSharing, AnotherStationCanOpenTheVendorFileOnlyInTheMultiUserBuild) {
+  addVendor("ACME");
+  ASSERT_EQ(sSingleMulti, std::string(kSingleMultiInitial));
+  int otherOpen = -1;
+  atNextIdle([&otherOpen] {
+    VendorsRecord buf;
+    rt::RecordFile other(data::vendorsDef(), buf);
+    other.open(rt::OpenMode::Shared);
+    otherOpen = rt::errorCode();
+    rt::clearError();
+    other.close();
+  });
+  keys({0, 279});
+  runProcedure(VENDOR);
+  EXPECT_EQ(otherOpen, kSingleMultiInitial == "M" ? 0 : int{rt::AccessDenied});
+}
+
+}  // namespace
