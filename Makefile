@@ -4,7 +4,7 @@ BUILD  ?= build
 ASAN   ?= build-asan
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-fast test-asan bench multi clean
+.PHONY: all deps build run test test-fast test-asan test-multi bench multi clean
 
 all: build
 
@@ -20,6 +20,10 @@ multi: deps
 	@cmake -S . -B build-multi -DZEPH_MULTI_USER=ON -DZEPH_BENCH=OFF >/dev/null
 	@cmake --build build-multi -j $(JOBS)
 
+# The multi-user build's own run of the suite: screens and files behave as stations sharing them.
+test-multi: multi
+	@cd build-multi && ctest --output-on-failure -j $(JOBS)
+
 run: build
 	@./scripts/run-demo.sh $(BUILD)
 
@@ -31,7 +35,7 @@ test-asan: deps
 	@cmake --build $(ASAN) -j $(JOBS)
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) -LE e2e
 
-test: test-fast test-asan
+test: test-fast test-asan test-multi
 
 bench: build
 	@./bench/run.sh $(BUILD)

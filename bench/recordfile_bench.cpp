@@ -2,7 +2,7 @@
 // default; `recordfile_bench N` for another size), against peers in the same run:
 //   next_scan   NEXT over every record in key order, against the sqlite3 tool
 //               printing the same rows in the same order to /dev/null
-//               (ratio = sqlite3 time / our time; target > 1)
+//               (ratio = our time / sqlite3 time; target <= 1)
 //   get_unique  GET by a unique key, against a raw prepared statement that binds,
 //               steps and reads every column (ratio = our time / raw time;
 //               target <= 1.5)
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
   }
   std::printf("rows_per_s next_scan %.0f\n", static_cast<double>(scanned) / ours);
   std::printf("rows_per_s sqlite3_tool %.0f\n", static_cast<double>(scanned) / peer);
-  std::printf("ratio next_scan %.2f\n", peer / ours);
+  std::printf("ratio next_scan %.2f\n", ours / peer);
 
   std::mt19937_64 rng(11);
   std::vector<int64_t> keys(200000);

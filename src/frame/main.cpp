@@ -12,7 +12,9 @@
 #include "frame/zeph.h"
 #include "runtime/expr.h"
 #include "runtime/record_file.h"
+#include "runtime/screen.h"
 #include "runtime/terminal.h"
+#include "screens/messages.h"
 
 #ifndef ZEPH_VERSION
 #define ZEPH_VERSION "unknown"
@@ -52,7 +54,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zeph: %s\n", why.c_str());
     return 1;
   }
-  setEndProcessing([] { rt::stopTerminal(); });
+  setEndProcessing([] {
+    // A message left on the status line by the step that ends the program ("Exiting
+    // to DOS") would vanish with the full screen; say it again on the restored terminal.
+    std::string last = statusLineOpen() ? rt::screen().rowText(rt::kRows) : std::string();
+    rt::stopTerminal();
+    const auto first = last.find_first_not_of(' '), end = last.find_last_not_of(' ');
+    if (first != std::string::npos) std::fprintf(stderr, "zeph: %s\n", last.substr(first, end - first + 1).c_str());
+  });
   ZEPH();
   rt::stopTerminal();
   return 0;

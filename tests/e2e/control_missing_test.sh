@@ -19,7 +19,9 @@ type_text Y
 press Enter
 wait_for "An unexpected error has occurred."
 wait_for "NO CREATE ATTRIBUTE"
-wait_for "OPEN_/125"
+# Single-user opens exclusively and fails at its create step; multi-user at its own.
+if [ "${ZEPH_SHARE_MODE:-S}" = M ]; then location=OPEN_/63; else location=OPEN_/125; fi
+wait_for "$location"
 wait_for "Press any key to exit to DOS"
 press Space
 expect_exit 1
@@ -32,7 +34,7 @@ record=$(od -An -c "$log" | tr -s ' ' | tr -d '\n')
 [ "$(od -An -tu2 -j13 -N2 "$log" | tr -d ' ')" = 54 ] || fail "code: $record"
 [ "$(dd if="$log" bs=1 skip=15 count=40 2>/dev/null)" = "$(printf '%-40s' 'NO CREATE ATTRIBUTE')" ] \
   || fail "error text: $record"
-[ "$(dd if="$log" bs=1 skip=55 count=15 2>/dev/null)" = "$(printf '%-15s' 'OPEN_/125')" ] \
+[ "$(dd if="$log" bs=1 skip=55 count=15 2>/dev/null)" = "$(printf '%-15s' "$location")" ] \
   || fail "location: $record"
 
 # Refusing the creation ends the program too.
