@@ -68,8 +68,11 @@ class KeyReader {
   // The record is one the list shows.
   bool belongs(const rt::Record& r) const;
 
-  // Number of records read from the file since construction (for measurement).
+  // Number of records read from the file since construction (for measurement);
+  // reads made directly on the file by the reader's user are counted through
+  // countRead().
   int64_t reads() const { return reads_; }
+  void countRead() { ++reads_; }
 
  private:
   bool read(bool forward, std::string_view location);

@@ -154,6 +154,7 @@ void TableRun::blankLine(int line) {
 
 void TableRun::drawLine(int line, const PageEntry& e) {
   if (!keyOnly_) {
+    reader_.countRead();
     file_.get(e.pointer);
     if (rt::errorCode() == rt::RecordNotFound)
       rt::clearError();   // deleted meanwhile: the line shows its key until the next fill
@@ -210,6 +211,7 @@ void TableRun::positionAfter() {
   }
   const PageEntry e = page_.back();
   reader_.setAt(e.key, e.pointer);
+  reader_.countRead();
   file_.next();
   if (rt::errorCode() == rt::RecordNotAvailable) {
     rt::clearError();
@@ -226,6 +228,7 @@ void TableRun::positionBefore() {
   }
   const PageEntry e = page_.front();
   reader_.setAt(e.key, e.pointer);
+  reader_.countRead();
   file_.previous();
   if (rt::errorCode() == rt::RecordNotAvailable) {
     rt::clearError();
@@ -345,6 +348,7 @@ void TableRun::recomputeBounds() {
   reader_.setEnd();
   lastPointer_ = reader_.previous(d_.at.boundsLast) ? file_.pointer() : -1;
   knownCount_ = file_.records();
+  if (pointer != 0) reader_.countRead();
   file_.get(pointer);
   rt::clearError();
   buf_.assign(saved);
@@ -352,6 +356,7 @@ void TableRun::recomputeBounds() {
 
 int TableRun::getCurrent() {
   if (rowIndex_ < 1 || rowIndex_ > pageSize()) return rt::EntryNotFound;   // an empty page: not an error
+  reader_.countRead();
   file_.get(page_[static_cast<size_t>(rowIndex_ - 1)].pointer);
   if (rt::errorCode() == rt::RecordNotFound) return rt::RecordNotFound;
   CHKERR(d_.at.currentRecord);
