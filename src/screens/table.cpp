@@ -108,6 +108,7 @@ class TableRun {
   bool addChecks(bool& refused);
   bool addThroughForm();
   void callForm();
+  void callForm(const std::function<void()>& procedure);   // with the bar kept highlighted
   void change();
   void remove();
   void copyAdd();
@@ -431,15 +432,17 @@ void TableRun::showDetails() {
 
 // ---------------------------------------------------------------- requests
 
-void TableRun::callForm() {
-  if (!d_.form) return;
+void TableRun::callForm() { callForm(d_.form); }
+
+void TableRun::callForm(const std::function<void()>& procedure) {
+  if (!procedure) return;
   const int r = form_->row(kListField), c = form_->col(kListField);
   const int rows = form_->rows(kListField), cols = form_->cols(kListField);
   int32_t handle = 0;
   GETTEXT__(handle, static_cast<int16_t>(r), static_cast<int16_t>(c), static_cast<int16_t>(rows),
             static_cast<int16_t>(cols));
   rt::screen().paint(r, c, rows, cols, rt::screen().cell(r, c).attr);
-  d_.form();
+  procedure();
   if (handle) PUTTEXT__(handle, static_cast<int16_t>(r), static_cast<int16_t>(c), static_cast<int16_t>(rows),
                         static_cast<int16_t>(cols));
   rt::clearError();   // a failed save of the bar's rectangle only costs its redraw
@@ -453,7 +456,7 @@ bool TableRun::addThroughForm() {
                        (addKeyUsed_ == opt_.InsertKey && opt_.CopyOnInsert && mem.copyReady) ||
                        addKeyUsed_ == opt_.CopyKey;
   if (prefill && mem.savedRecord.size() == static_cast<size_t>(buf_.size())) buf_.assign(mem.savedRecord);
-  callForm();
+  callForm(d_.add ? d_.add : d_.form);
   if (Mem.Action != 0) return false;
   mem.savedRecord = buf_.bytes();
   mem.copyReady = true;

@@ -121,6 +121,11 @@ struct TableDesc {
 
   // The form procedure (empty: none; add, change and delete then change nothing).
   std::function<void()> form{};
+  // An add of the table's own in place of calling the form for an add (a table
+  // that stores a placeholder first, say). Called like the form: Mem.Action 1,
+  // the record buffer blank or pre-filled for a copy, no current record; it
+  // leaves Mem.Action 0 and the new record current when it added one.
+  std::function<void()> add{};
   std::vector<HotKey> hotKeys{};
   // Rules of the table's own, run first of all at entry.
   std::function<void()> onEntry{};

@@ -612,4 +612,21 @@ TEST_F(TableStations, MarksFollowRecordsAddedAndDeletedElsewhere) {
   EXPECT_EQ(downMark(snap(2)), "│");   // EL is now the last record
 }
 
+TEST_F(TableEngine, ATablesOwnAddTakesThePlaceOfTheFormForAddsOnly) {
+  twelve();
+  std::vector<int> ownAdds;
+  desc.add = [&ownAdds] {
+    ownAdds.push_back(Mem.Action);
+    VEN.CODE = "OWN";
+    VENDORS.add();
+    Mem.Action = 0;
+  };
+  keys({key::Ins, 0, key::Enter, kReject});
+  run();
+  EXPECT_EQ(ownAdds, (std::vector<int>{1}));
+  EXPECT_EQ(form.actions, (std::vector<int>{2}));   // the change still goes to the form
+  EXPECT_EQ(form.codes.front(), "OWN");
+  EXPECT_EQ(listed(snap(0))[static_cast<size_t>(bar(snap(0)) - 1)], "OWN");
+}
+
 }  // namespace
