@@ -57,31 +57,31 @@ class FormRun;
 
 // A code field tied to a code table: the code must be the key of a record there.
 struct CodeCheck {
-  FileUse table{};                 // the code file (opened by the form as a lookup file)
-  int key = 0;                   // its key on the code
-  int codeField = 0;             // the code field's index in the code file's record
+  FileUse table{};    // the code file (opened by the form as a lookup file)
+  int key = 0;        // its key on the code
+  int codeField = 0;  // the code field's index in the code file's record
   // The code table's table procedure, called by name (frame/procedures.h) so
   // that it is found once the program has it; until then the notice below.
   std::string_view lookupProcedure{};
-  std::string_view what{};         // "Shipping code": the notice when no table is available
+  std::string_view what{};  // "Shipping code": the notice when no table is available
 };
 
 struct FormField {
   std::variant<rt::EntrySpec, rt::ChoiceSpec> spec{};
-  bool isKey = false;            // the duplicate test on the file's unique key
-  bool capitalise = false;       // PROPER after entry
+  bool isKey = false;       // the duplicate test on the file's unique key
+  bool capitalise = false;  // PROPER after entry
   std::optional<CodeCheck> code{};
-  std::function<void(FormRun&, int fieldNo)> rule{};   // a rule of the form's own, after entry
+  std::function<void(FormRun&, int fieldNo)> rule{};  // a rule of the form's own, after entry
 };
 
 struct FormLocations {
-  std::string_view rejectReread{};   // re-reading the record after "N" (RejectKey path)
-  std::string_view escReread{};      // the same on the Esc path
-  std::string_view hold{};           // holding the record at saving
-  std::string_view reread{};         // re-reading it for the comparison
-  std::string_view write{};          // ADD / PUT / DELETE
-  std::string_view codeRead{};       // reading a code table record
-  std::string_view keyTest{};        // the duplicate test of the key field
+  std::string_view rejectReread{};  // re-reading the record after "N" (RejectKey path)
+  std::string_view escReread{};     // the same on the Esc path
+  std::string_view hold{};          // holding the record at saving
+  std::string_view reread{};        // re-reading it for the comparison
+  std::string_view write{};         // ADD / PUT / DELETE
+  std::string_view codeRead{};      // reading a code table record
+  std::string_view keyTest{};       // the duplicate test of the key field
 };
 
 struct FormHotKey {
@@ -90,19 +90,19 @@ struct FormHotKey {
 };
 
 struct FormDesc {
-  std::string_view name{};               // the procedure's name ("VENDOR_UPD"), for a programming error
+  std::string_view name{};  // the procedure's name ("VENDOR_UPD"), for a programming error
   FileUse file{};
   int key = 0;                         // the unique key the key field must not duplicate
-  std::vector<FileUse> lookupFiles{};    // opened first (code tables and files the rules read)
+  std::vector<FileUse> lookupFiles{};  // opened first (code tables and files the rules read)
 
   WindowLayout window{};
   std::string help{};
-  int leaveRow = 0, leaveCol = 0;      // the invisible leaving field
-  int saveRow = 0, saveCol = 0;        // the invisible save and confirm fields
-  std::vector<FormField> fields{};       // fields 2 .. n+1, in ACCEPT order
-  int fieldAfterKey = 0;               // where the cursor goes after a good key (0: the next field)
+  int leaveRow = 0, leaveCol = 0;   // the invisible leaving field
+  int saveRow = 0, saveCol = 0;     // the invisible save and confirm fields
+  std::vector<FormField> fields{};  // fields 2 .. n+1, in ACCEPT order
+  int fieldAfterKey = 0;            // where the cursor goes after a good key (0: the next field)
 
-  int messageRow = 0, messageCol = 0, messageWidth = 30, messageAttr = -1;   // row 0: none
+  int messageRow = 0, messageCol = 0, messageWidth = 30, messageAttr = -1;  // row 0: none
   // CON.HEADING of record 1 of CONTROL, centred; headingRow 0: the form shows no
   // heading and does not open CONTROL.
   int headingRow = 0, headingCol = 0, headingWidth = 22, headingAttr = -1;
@@ -110,10 +110,10 @@ struct FormDesc {
   const uint8_t* access = &Access.Form;
 
   // Rules of the form's own.
-  std::function<void(FormRun&)> addDefaults{};    // an add (Mem.Action 1), before the form is shown
-  std::function<bool(FormRun&)> refuse{};         // true: the request is refused (after saying why)
-  std::function<void(FormRun&)> refresh{};        // each cycle while the message line is drawn
-  std::vector<FormHotKey> hotKeys{};              // on any field, before the field rules
+  std::function<void(FormRun&)> addDefaults{};  // an add (Mem.Action 1), before the form is shown
+  std::function<bool(FormRun&)> refuse{};       // true: the request is refused (after saying why)
+  std::function<void(FormRun&)> refresh{};      // each cycle while the message line is drawn
+  std::vector<FormHotKey> hotKeys{};            // on any field, before the field rules
 
   FormLocations at{};
 };
@@ -131,10 +131,10 @@ class FormRun {
  public:
   virtual ~FormRun() = default;
   virtual rt::ScreenForm& screen() = 0;
-  virtual int request() const = 0;        // FormRequest: 1 add, 2 rewrite, 3 delete, 4 view
-  virtual int savedAction() const = 0;    // Mem.Action after the request mapping
-  virtual int keyField() const = 0;       // field number of the key field (0: none)
-  virtual void showAll() = 0;             // DISPLAY of every field
+  virtual int request() const = 0;      // FormRequest: 1 add, 2 rewrite, 3 delete, 4 view
+  virtual int savedAction() const = 0;  // Mem.Action after the request mapping
+  virtual int keyField() const = 0;     // field number of the key field (0: none)
+  virtual void showAll() = 0;           // DISPLAY of every field
 };
 
 }  // namespace screens

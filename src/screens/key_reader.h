@@ -55,11 +55,11 @@ class KeyReader {
   void putKey(rt::Record& r, const KeyBytes& k) const;
 
   // Positions.
-  void setStart();                                  // before the first record of the list
-  void setEnd();                                    // after the last
-  void setAtBuffer();                               // at the buffer's key value
-  void setAt(const KeyBytes& k, int64_t pointer);   // at (key value, record number)
-  void setAtCurrent();                              // at the record in the buffer (its value and number)
+  void setStart();                                 // before the first record of the list
+  void setEnd();                                   // after the last
+  void setAtBuffer();                              // at the buffer's key value
+  void setAt(const KeyBytes& k, int64_t pointer);  // at (key value, record number)
+  void setAtCurrent();                             // at the record in the buffer (its value and number)
 
   // Reads (see above). `location` is given to CHKERR on an unexpected error.
   bool next(std::string_view location);
@@ -80,7 +80,7 @@ class KeyReader {
   int key_;
   std::optional<KeyRange> range_;
   RecordFilter filter_;
-  std::vector<std::pair<int, int>> spans_;   // offset and size of each key field
+  std::vector<std::pair<int, int>> spans_;  // offset and size of each key field
   int64_t reads_ = 0;
 };
 

@@ -105,7 +105,7 @@ class TableRun {
   void emptyList();
   void add();
   void multiAdd();
-  bool addChecks(bool& refused);
+  bool addChecks();
   bool addThroughForm();
   void callForm();
   void callForm(const std::function<void()>& procedure);   // with the bar kept highlighted
@@ -464,12 +464,9 @@ bool TableRun::addThroughForm() {
   return true;
 }
 
-// The permission, empty-file and access checks of an add. `refused` tells the
-// caller that nothing may be added at all.
-bool TableRun::addChecks(bool& refused) {
-  refused = false;
+// The permission, empty-file and access checks of an add (each says why it refuses).
+bool TableRun::addChecks() {
   if (!d_.addAllowed) {
-    refused = true;
     if (page_.empty())
       NORECS();
     else
@@ -482,8 +479,7 @@ bool TableRun::addChecks(bool& refused) {
 
 void TableRun::add() {
   addKeyUsed_ = opt_.InsertKey;
-  bool refused = false;
-  if (!addChecks(refused)) return;
+  if (!addChecks()) return;
   buf_.clear();
   form_->updateAll();
   if (addThroughForm()) {
@@ -509,8 +505,7 @@ void TableRun::copyAdd() {
 
 void TableRun::multiAdd() {
   addKeyUsed_ = opt_.MultiAddKey;
-  bool refused = false;
-  if (!addChecks(refused)) return;
+  if (!addChecks()) return;
   int64_t lastAdded = 0;
   rt::Screen& s = rt::screen();
   for (;;) {

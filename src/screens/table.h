@@ -59,24 +59,24 @@ namespace screens {
 struct ListColumn {
   int col = 0;
   int field = 0;          // field index in the file's definition
-  std::string picture{};    // picture.h notation
+  std::string picture{};  // picture.h notation
 };
 
 struct HotKey {
   int key = 0;
-  std::function<void()> procedure{};   // finds the highlighted record in the record buffer
+  std::function<void()> procedure{};  // finds the highlighted record in the record buffer
 };
 
 // Location strings for CHKERR, per operation.
 struct TableLocations {
-  std::string_view lineRead{};       // reading the record of a line that shows more than its key
-  std::string_view forwardRead{};    // NEXT in a forward fill
-  std::string_view backwardRead{};   // PREVIOUS in a backward fill
-  std::string_view positionBefore{}; // re-reading the page's first record before a backward fill
-  std::string_view positionAfter{};  // re-reading the page's last record before a forward fill
-  std::string_view currentRecord{};  // reading the highlighted record
-  std::string_view boundsFirst{};    // reading the first record of the list
-  std::string_view boundsLast{};     // reading the last record of the list
+  std::string_view lineRead{};        // reading the record of a line that shows more than its key
+  std::string_view forwardRead{};     // NEXT in a forward fill
+  std::string_view backwardRead{};    // PREVIOUS in a backward fill
+  std::string_view positionBefore{};  // re-reading the page's first record before a backward fill
+  std::string_view positionAfter{};   // re-reading the page's last record before a forward fill
+  std::string_view currentRecord{};   // reading the highlighted record
+  std::string_view boundsFirst{};     // reading the first record of the list
+  std::string_view boundsLast{};      // reading the last record of the list
 };
 
 // Access levels handed to CHKPASS_ (pointers to the program-wide settings, so a
@@ -97,8 +97,8 @@ struct TableMemory {
 
 struct TableDesc {
   FileUse file{};
-  int key = 0;                 // key index of the list's order
-  int keyField = 0;            // field index the locator fills (the key's first field)
+  int key = 0;       // key index of the list's order
+  int keyField = 0;  // field index the locator fills (the key's first field)
   int pageRows = 10;
 
   // Screen: the window, the list (line 1's bar at listRow/barCol), the locator
@@ -110,7 +110,7 @@ struct TableDesc {
   std::vector<ListColumn> columns{};
   int locatorRow = 0, locatorCol = 0, locatorWidth = 0;
   int upMarkRow = 0, downMarkRow = 0, markLeftCol = 0, markRightCol = 0;
-  std::vector<rt::DisplaySpec> details{};   // the detail area, refreshed on every key
+  std::vector<rt::DisplaySpec> details{};  // the detail area, refreshed on every key
 
   // Permissions fixed when the table is built, and the access levels.
   bool addAllowed = true, changeAllowed = true, deleteAllowed = true;

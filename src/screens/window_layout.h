@@ -20,8 +20,8 @@ namespace screens {
 
 struct LayoutText {
   int row = 0, col = 0;
-  std::string text{};   // code page 437
-  int attr = -1;      // -1: the window's colour
+  std::string text{};  // code page 437
+  int attr = -1;       // -1: the window's colour
 };
 
 struct LayoutBox {
