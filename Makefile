@@ -27,7 +27,7 @@ test-multi: multi
 run: build
 	@./scripts/run-demo.sh $(BUILD)
 
-test-fast: build
+test-fast: build multi
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps
