@@ -224,6 +224,26 @@ TEST_F(TableEngine, TheLocatorHoldsEightCharactersAndOtherKeysEmptyIt) {
   EXPECT_EQ(listed(snap(2))[static_cast<size_t>(bar(snap(2)) - 1)], "IN");
 }
 
+// A key held in capitals: a small letter is taken as its capital; otherwise it
+// is a value past every capital and finds the last record.
+TEST_F(TableEngine, TheLocatorTakesSmallLettersAsCapitalsForAKeyHeldInCapitals) {
+  for (const bool upper : {true, false}) {
+    SCOPED_TRACE(upper);
+    TearDown();
+    SetUp();
+    twelve();
+    desc.locatorUpper = upper;
+    typeText("ho");
+    keys({0, kReject});
+    run();
+    ASSERT_EQ(snaps().size(), 1u);
+    const Codes page = listed(snap(0));
+    ASSERT_FALSE(page.empty()) << snap(0).text;
+    EXPECT_EQ(page[static_cast<size_t>(bar(snap(0)) - 1)], upper ? "HO" : "LI");
+    EXPECT_EQ(locatorText(snap(0)), upper ? "HO" : "ho");
+  }
+}
+
 TEST_F(TableEngine, TheLocatorGoesOnAfterAPauseInTyping) {
   twelve();
   keys({'H', 0, 'O', 0, kReject});
