@@ -469,6 +469,21 @@ TEST_F(TableEngine, EnterChangesThroughTheFormAndThePageFollowsTheChangedRecord)
   EXPECT_EQ(downMark(snap(0)), "│");     // the bounds were recomputed: ZZ is the last record
 }
 
+TEST_F(TableEngine, TheChosenLineStaysHighlightedWhileTheFormIsUp) {
+  twelve();
+  std::vector<int> barLines;
+  form.act = [&](int) {
+    rt::screen().flush();
+    for (int i = 0; i < kLines; ++i)
+      if (headless().attr(kListRow + i, kBarCol) == kBarAttr) barLines.push_back(i + 1);
+  };
+  keys({key::Down, key::Down, key::Enter, 0, kReject});
+  run();
+  ASSERT_EQ(form.actions, (std::vector<int>{2}));
+  EXPECT_EQ(barLines, (std::vector<int>{3}));
+  EXPECT_EQ(bar(snap(0)), 3);   // and afterwards
+}
+
 TEST_F(TableEngine, EnterViewsWhenChangingIsNotAllowed) {
   twelve();
   desc.changeAllowed = false;
