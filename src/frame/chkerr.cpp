@@ -92,6 +92,9 @@ void CHKERR(std::string_view location) {
   const int32_t code = rt::errorCode();
   const std::string text = rt::errorText().substr(0, 32);
   CHKERRSAVE_(location, text, code);
+  // Keys typed before the window is up were meant for the screen that failed:
+  // one of them must not dismiss the only screen that says where it failed.
+  rt::keyboard().clearTypeAhead();
   showErrorWindow(text, location);
   soundAlarm();
   rt::keyboard().ask();

@@ -165,12 +165,12 @@ void TerminalScreen::showTooSmall() {
   werase(stdscr);
   curs_set(0);
   shownCursor_ = 0;
-  char text[160];
-  snprintf(text, sizeof text,
-           "ZEPH needs a terminal of at least %dx%d; this one is %dx%d. "
-           "Enlarge it, or press a key to quit.",
-           kCols, kRows, cols_, rows_);
+  char text[100];
+  snprintf(text, sizeof text, "ZEPH needs a terminal of at least %dx%d; this one is %dx%d.", kCols,
+           kRows, cols_, rows_);
+  // Two lines, so that a narrow terminal does not break the sentence mid-word.
   mvwaddstr(stdscr, 0, 0, text);
+  mvwaddstr(stdscr, rows_ > 1 ? 1 : 0, 0, "Enlarge it, or press a key to quit.");
   wnoutrefresh(stdscr);
   doupdate();
 }

@@ -239,7 +239,7 @@ TEST_F(OpenFilesTest, MultiUserMissingFileIsCreatedAndOpenedShared) {
 }
 
 TEST_F(OpenFilesTest, MissingControlCannotBeCreated) {
-  keys({Enter, 'x'});  // "Y" to the question, then a key on the error window
+  keys({Enter, 0, 'x'});  // "Y" to the question, then a key on the error window
   int32_t here = 0;
   EXPECT_EQ(runExpectingEnd([&] { OPEN_(CONTROL, Mem.ControlOpen, here, CON, "CONTROL"); }), 1);
   EXPECT_EQ(textAt(18, 26, 19), "NO CREATE ATTRIBUTE");
@@ -266,7 +266,7 @@ TEST_F(OpenFilesTest, AnotherStationHoldingTheFileEndsThroughTheCheck) {
   rt::RecordFile station(data::vendorsDef(), other);
   station.open(rt::OpenMode::Exclusive);
   ASSERT_EQ(rt::errorCode(), 0);
-  keys({'x'});
+  keys({0, 'x'});  // a key once the error window is up
   int32_t here = 0;
   EXPECT_EQ(runExpectingEnd([&] { OPEN_(VENDORS, Mem.VendorsOpen, here, VEN, "VENDORS"); }), 1);
   const auto log = readErrorLog();

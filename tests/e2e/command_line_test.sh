@@ -29,6 +29,8 @@ tmux_cmd kill-server
 zeph_start
 tmux_cmd resize-window -t zeph -x 70 -y 20
 wait_for "ZEPH needs a terminal of at least 80x25"
+# Each sentence on a line of its own: at 70 columns one line would break mid-word.
+wait_row 2 "^Enlarge it, or press a key to quit\\.$"
 tmux_cmd resize-window -t zeph -x 80 -y 25
 wait_for "Enter To Select"
 esc

@@ -8,6 +8,8 @@
 
 #include "runtime/dates.h"
 #include "runtime/errors.h"
+#include "runtime/keyboard.h"
+#include "runtime/keys.h"
 #include "runtime/picture.h"
 #include "runtime/screen.h"
 #include "support/frame_fixture.h"
@@ -46,7 +48,7 @@ TEST_F(ChkerrTest, NoErrorShowsNothingAndTouchesNoFile) {
 }
 
 TEST_F(ChkerrTest, AnErrorIsLoggedShownAndEndsWithExitCode1) {
-  keys({'x'});
+  keys({0, 'x'});
   rt::setError(rt::RecordNotFound);
   const std::string expected = expectedRecord(35, "RECORD NOT FOUND", "ZEPH06/471");
   EXPECT_EQ(runExpectingEnd([] { CHKERR("ZEPH06/471"); }), 1);
@@ -83,8 +85,17 @@ TEST_F(ChkerrTest, AnErrorIsLoggedShownAndEndsWithExitCode1) {
   EXPECT_FALSE(keysLeft());
 }
 
+TEST_F(ChkerrTest, KeysTypedAheadDoNotDismissTheErrorWindow) {
+  // Enter and Esc were typed for the screen that failed; only the key pressed
+  // after the window is up ends the program.
+  keys({rt::key::Enter, rt::key::Esc, 0, 'x'});
+  rt::setError(rt::RecordNotFound);
+  EXPECT_EQ(runExpectingEnd([] { CHKERR("ZEPH06/471"); }), 1);
+  EXPECT_FALSE(keysLeft()) << "a key typed ahead ended the wait";
+}
+
 TEST_F(ChkerrTest, TwoErrorsLeaveTwoRecordsInOrder) {
-  keys({'x', 'y'});
+  keys({0, 'x', 0, 'y'});
   rt::setError(rt::FileNotFound);
   EXPECT_EQ(runExpectingEnd([] { CHKERR("OPEN_/63"); }), 1);
   rt::setError(rt::DuplicateKey);
@@ -100,7 +111,7 @@ TEST_F(ChkerrTest, TwoErrorsLeaveTwoRecordsInOrder) {
 }
 
 TEST_F(ChkerrTest, LongLocationIsCutInTheLogButShownWhole) {
-  keys({'x'});
+  keys({0, 'x'});
   rt::setError(rt::StorageError, "DISK I/O ERROR WHILE WRITING THE VENDOR FILE");
   const std::string location = "VENDORPRINT_/1234567";  // 20 characters
   EXPECT_EQ(runExpectingEnd([&] { CHKERR(location); }), 1);
@@ -115,7 +126,7 @@ TEST_F(ChkerrTest, LongLocationIsCutInTheLogButShownWhole) {
 
 TEST_F(ChkerrTest, AnUnwritableLogStillShowsTheErrorWindow) {
   std::filesystem::create_directory(kErrorLogName);  // a directory where the log should be
-  keys({'x'});
+  keys({0, 'x'});
   rt::setError(rt::RecordHeld);
   EXPECT_EQ(runExpectingEnd([] { CHKERR("ZEPH19/300"); }), 1);
   EXPECT_EQ(textAt(18, 26, 22), "RECORD IS ALREADY HELD");
