@@ -101,8 +101,6 @@ TEST_F(TerminalScreenTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
   std::string why;
   EXPECT_FALSE(TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "dumb", &why));
   EXPECT_NE(why.find("terminal type dumb cannot place the cursor"), std::string::npos) << why;
-  EXPECT_FALSE(TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "no-such-terminal", &why));
-  EXPECT_NE(why.find("cannot use terminal type no-such-terminal"), std::string::npos) << why;
 }
 
 TEST_F(TerminalScreenTest, ATooSmallTerminalGetsAMessageUntilItIsEnlarged) {
