@@ -1,5 +1,6 @@
 #include "runtime/keyboard.h"
 
+#include "runtime/record_file.h"
 #include "runtime/screen.h"
 
 namespace rt {
@@ -39,6 +40,7 @@ int Keyboard::ask() {
     }
     if (!src_) return 0;
     screen().flush();
+    pauseReads();   // no file keeps a read open while the user thinks
     const bool idle = idle_ && idleSeconds_ > 0;
     const int k = readFromSource(idle ? idleSeconds_ * 1000 : -1);
     if (k != 0) return k;

@@ -1,6 +1,8 @@
 #include "runtime/record_file.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "runtime/errors.h"
 #include "runtime/sqlite_storage.h"
@@ -13,6 +15,12 @@ double g_holdWait = kDefaultHoldWaitSeconds;
 
 // How often a hold that found its record moved or gone tries the next candidate.
 constexpr int kHoldAttempts = 100;
+
+// Every record file of the process, for pauseReads (the program is single-threaded).
+std::vector<RecordFile*>& everyFile() {
+  static std::vector<RecordFile*> files;
+  return files;
+}
 
 }  // namespace
 
@@ -28,8 +36,21 @@ std::string resolvePath(const FileDef& def) {
 void setHoldWaitSeconds(double seconds) { g_holdWait = seconds; }
 double holdWaitSeconds() { return g_holdWait; }
 
-RecordFile::RecordFile(const FileDef& def, Record& buffer) : def_(def), buf_(buffer) {}
-RecordFile::~RecordFile() = default;
+void pauseReads() {
+  for (RecordFile* f : everyFile()) f->pauseRead();
+}
+
+RecordFile::RecordFile(const FileDef& def, Record& buffer) : def_(def), buf_(buffer) {
+  everyFile().push_back(this);
+}
+RecordFile::~RecordFile() {
+  auto& files = everyFile();
+  files.erase(std::find(files.begin(), files.end(), this));
+}
+
+void RecordFile::pauseRead() {
+  if (isOpen()) store_->refresh();
+}
 
 bool RecordFile::isOpen() const { return store_ && store_->isOpen(); }
 

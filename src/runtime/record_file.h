@@ -62,6 +62,13 @@ constexpr double kDefaultHoldWaitSeconds = 0;
 
 constexpr int kRecordOrder = -1;   // "key" index meaning: in record-number order
 
+// Called before the program waits for input (the keyboard does): every open file
+// lets go of the snapshot its reading steps through, and the next read re-seeks
+// from its position, as after any pause. A station idling in a table thus keeps
+// no read open, which would stop the shared write log from being checkpointed and
+// let it grow with every other station's writes for as long as the station idles.
+void pauseReads();
+
 class RecordFile {
  public:
   // `buffer` is the file's record buffer (its layout must be `def`).
@@ -143,6 +150,9 @@ class RecordFile {
   void cache(int key, double fraction);
   void bufferHint(int pages);
   void freeCache();
+
+  // Lets go of the reading snapshot (pauseReads, for every file at once).
+  void pauseRead();
 
  private:
   bool ready();                      // open, else 37

@@ -25,6 +25,7 @@ constexpr auto kSnapshotIdle = std::chrono::milliseconds(100);
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kDefaultCacheKiB = 2000;
 constexpr int kBatchCacheKiB = 65536;
+constexpr int64_t kWalSizeLimit = int64_t{16} << 20;
 
 std::string sqlName(std::string_view name) {
   std::string q = "\"";
@@ -428,6 +429,9 @@ int SqliteStorage::configure() {
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   if (int c = exec("PRAGMA journal_mode=WAL")) return c;
   if (int c = exec("PRAGMA synchronous=FULL")) return c;
+  // A large batch (an import) grows the write log; once checkpointed it is cut
+  // back to this size instead of keeping its largest size on disk for ever.
+  if (int c = exec("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit))) return c;
   return exec("PRAGMA mmap_size=268435456");
 }
 

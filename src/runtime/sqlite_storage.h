@@ -43,8 +43,9 @@
 // Reading: prepared statements are kept for the life of the open file. While the
 // caller reads on in one direction the same statement keeps stepping; it is
 // re-seeked from the position after a change of direction, a SET, a write, or a
-// pause of more than 100 ms between reads (so a table that waits for a key sees
-// other stations' changes at its next read). A seek among duplicates uses
+// pause of more than 100 ms between reads, or pauseReads() (record_file.h), which
+// the keyboard calls before it waits: so a table that waits for a key sees other
+// stations' changes at its next read, and holds no read open while it waits. A seek among duplicates uses
 // `key = ? AND RECNO > ?` first, then `key > ?`.
 #pragma once
 #include <memory>

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "record_file_fixture.h"
+#include "runtime/keyboard.h"
 
 namespace {
 
@@ -524,6 +525,48 @@ TEST_F(RecordFileTest, LocksTakenByAnotherProgramThroughTheLockFileAreHonoured) 
   ::close(fd);   // the other program ends: its locks go
   file.put();
   EXPECT_EQ(errorCode(), 0);
+}
+
+// A station idling in a table must not keep a read open: a reader's snapshot stops
+// every checkpoint of the shared write log, which then grows with each write of
+// the other stations for as long as the station idles. Waiting for a key lets go.
+TEST_F(RecordFileTest, WaitingForAKeyLetsGoOfTheReadSnapshot) {
+  for (const char* c : {"A", "B", "C"}) addPart(c, "");
+  file.close();
+  file.open(rt::OpenMode::Shared);
+  PartsRecord writerBuf;
+  rt::RecordFile writer(partsDef(), writerBuf);
+  writer.open(rt::OpenMode::Shared);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath().c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode", nullptr, nullptr, nullptr), SQLITE_OK);
+  // Another station's write, then a full checkpoint: busy while a read is open.
+  auto writeAndCheckpoint = [&](const char* name) {
+    writerBuf.CODE = "C";
+    writer.get(CodeKey);
+    writerBuf.NAME = name;
+    writer.put();
+    EXPECT_EQ(errorCode(), 0);
+    int walFrames = -1, copied = -1;
+    return sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &walFrames, &copied);
+  };
+
+  file.set(CodeKey);
+  file.next();
+  ASSERT_EQ(PAR.CODE.clip(), "A");
+  EXPECT_EQ(writeAndCheckpoint("first"), SQLITE_BUSY);   // the open read pins the log
+
+  rt::Keyboard keyboard;
+  keyboard.setSource(std::make_unique<rt::ScriptedKeys>(std::deque<int>{'x'}));
+  EXPECT_EQ(keyboard.ask(), 'x');
+  EXPECT_EQ(writeAndCheckpoint("second"), SQLITE_OK);
+  EXPECT_EQ(std::filesystem::file_size(dbPath() + "-wal"), 0u);
+
+  file.next();   // reading goes on where it was, and sees the latest writes
+  EXPECT_EQ(PAR.CODE.clip(), "B");
+  file.next();
+  EXPECT_EQ(PAR.NAME.clip(), "second");
+  sqlite3_close(raw);
 }
 
 }  // namespace
