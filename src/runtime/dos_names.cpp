@@ -70,7 +70,11 @@ std::string outputTarget(std::string_view name) {
     case DosDevice::Null: return "/dev/null";
     case DosDevice::None: break;
   }
-  return hostPath(name, driveRoot());
+  // Only a device setting may name a command: a file name the user typed that
+  // starts with "|" is a file of that name, never a command to run.
+  std::string path = hostPath(name, driveRoot());
+  if (!path.empty() && path[0] == '|') path.insert(0, "./");
+  return path;
 }
 
 }  // namespace rt

@@ -44,7 +44,8 @@ DosDevice dosDevice(std::string_view name);
 
 // Where output to a DOS name goes: the target string of its device's setting
 // (blank settings resolved), or for a file name the host path (rules above).
-// NUL gives "/dev/null".
+// NUL gives "/dev/null". A file name is never a command: one that starts with
+// "|" comes back as the path "./|...".
 std::string outputTarget(std::string_view name);
 
 // A DOS file name as a host path: "\" to "/", drive letter dropped, rooted

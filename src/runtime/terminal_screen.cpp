@@ -42,8 +42,19 @@ std::unique_ptr<TerminalScreen> TerminalScreen::start(FILE* out, FILE* in, const
     ts->ended_ = true;
     return nullptr;
   }
-  ts->curses_->screen = s;
   set_term(s);
+  // A terminal that cannot place the cursor (TERM=dumb, an editor's shell
+  // window) would get the screen as one long run of text: refuse it plainly.
+  if (terminfoString("cup").empty()) {
+    endwin();
+    delscreen(s);
+    if (why)
+      *why = std::string("terminal type ") + (term ? term : "$TERM") +
+             " cannot place the cursor; a full-screen terminal is needed";
+    ts->ended_ = true;
+    return nullptr;
+  }
+  ts->curses_->screen = s;
   noecho();
   nonl();
   typeahead(-1);

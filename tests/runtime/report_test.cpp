@@ -203,6 +203,19 @@ TEST_F(ReportTest, PrinterCommandGetsTheOutputAndItsFailureIsReported) {
   EXPECT_NE(rt::errorText().find("exit status 3"), std::string::npos) << rt::errorText();
 }
 
+TEST_F(ReportTest, AFileNameIsNeverRunAsACommand) {
+  // A disk file name typed by the user, with and without the append sign.
+  for (const char* device : {"|touch ran", "+|touch ran"}) {
+    rt::Report r(rt::ReportLayout{});
+    ASSERT_TRUE(r.open(device)) << device;
+    EXPECT_FALSE(r.fellBackToPrinter()) << device;
+    ASSERT_TRUE(r.print({"text"}));
+    ASSERT_TRUE(r.close());
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "ran")) << "the name was run as a command";
+  EXPECT_EQ(slurp(dir_ / "|touch ran"), "text\r\ntext\r\n");
+}
+
 TEST_F(ReportTest, CommandThatStopsReadingIsAnErrorNotACrash) {
   rt::deviceSettings().printer = "|exit 0";
   rt::Report r(rt::ReportLayout{});

@@ -97,6 +97,12 @@ TEST_F(TerminalScreenTest, OnlyChangedCellsAreSent) {
   EXPECT_GT(full, 2000u);
 }
 
+TEST_F(TerminalScreenTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
+  std::string why;
+  EXPECT_FALSE(TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "dumb", &why));
+  EXPECT_NE(why.find("terminal type dumb cannot place the cursor"), std::string::npos) << why;
+}
+
 TEST_F(TerminalScreenTest, ATooSmallTerminalGetsAMessageUntilItIsEnlarged) {
   pty.setSize(20, 60);
   auto ts = start();
