@@ -30,7 +30,9 @@ bool readHeader(const rt::FileDef& def, const std::vector<std::string>& names,
                 std::vector<int>& columns, std::string& error) {
   std::vector<bool> seen(def.fields.size());
   for (const std::string& raw : names) {
-    std::string name = upper(raw);
+    // Field names hold no blanks: "CODE, NAME" names CODE and NAME.
+    const size_t from = raw.find_first_not_of(' ');
+    std::string name = from == std::string::npos ? "" : upper(raw.substr(from, raw.find_last_not_of(' ') - from + 1));
     std::string prefix = upper(def.prefix) + ":";
     if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
     int f = def.fieldIndex(name);

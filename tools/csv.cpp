@@ -8,8 +8,23 @@ int Reader::get() {
   return c;
 }
 
+// The UTF-8 byte-order mark EF BB BF. Any other first byte is put back. A text
+// that starts with EF but no whole mark is refused: stdio can put back only one
+// byte, and no character of code page 437 is written with a leading EF anyway.
+void Reader::skipByteOrderMark() {
+  started_ = true;
+  int c = std::fgetc(in_);
+  if (c != 0xEF) {
+    if (c != EOF) std::ungetc(c, in_);
+    return;
+  }
+  if (std::fgetc(in_) == 0xBB && std::fgetc(in_) == 0xBF) return;
+  error_ = "line 1: the text starts with a broken byte-order mark";
+}
+
 bool Reader::next(std::vector<std::string>& fields) {
   fields.clear();
+  if (!started_) skipByteOrderMark();
   if (!error_.empty()) return false;
   recordLine_ = line_;
   int c = get();

@@ -1,6 +1,7 @@
 // CSV as other programs write it (RFC 4180): fields separated by commas, records by
 // CR LF or LF; a field in double quotes may hold commas, line breaks and doubled
-// quotes. Reading reports the line each record starts on, for messages that name
+// quotes. A UTF-8 byte-order mark at the start (spreadsheets write one) is not
+// part of the first field. Reading reports the line each record starts on, for messages that name
 // the line.
 #pragma once
 #include <cstdio>
@@ -20,7 +21,9 @@ class Reader {
 
  private:
   int get();
+  void skipByteOrderMark();
   std::FILE* in_;
+  bool started_ = false;
   long line_ = 1;
   long recordLine_ = 0;
   std::string error_;

@@ -11,7 +11,7 @@
 //    the digits of the value scaled by 10^d, right-aligned. At most 18 digits.
 //  - Dates are day numbers: 1 is 1 January 1801, 0 means no date (dates.h).
 //
-// Values that do not fit a field saturate: a DECIMAL(7,2) given 123456.78 holds
+// Values that do not fit a field saturate: a DECIMAL(5,2) given 123456.78 holds
 // 99999.99, a BYTE given 300 holds 255, a SHORT given -40000 holds -32768. (Keeping
 // the low digits instead would turn an overflowing amount into a plausible wrong
 // one.) Text longer than a STRING is cut at its width. Reading tolerates any bytes:

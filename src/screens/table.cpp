@@ -590,7 +590,9 @@ void TableRun::placeLocatorCursor() {
 void TableRun::applyLocatorKey(int key) {
   if (rt::key::isPrintable(key)) {
     if (locatorLength_ < d_.locatorWidth) {
-      locatorText_ = locatorText_.substr(0, static_cast<size_t>(locatorLength_)) + static_cast<char>(key);
+      char c = static_cast<char>(key);
+      if (d_.locatorUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      locatorText_ = locatorText_.substr(0, static_cast<size_t>(locatorLength_)) + c;
       ++locatorLength_;
     }
   } else if (key == rt::key::Backspace) {

@@ -109,6 +109,10 @@ struct TableDesc {
   int listAttr = -1, barAttr = -1;
   std::vector<ListColumn> columns{};
   int locatorRow = 0, locatorCol = 0, locatorWidth = 0;
+  // The key is stored in capitals (its entry field is upper case): the locator
+  // takes a small letter as its capital, so that "b" finds the codes from "B"
+  // instead of passing over every capital to the last record.
+  bool locatorUpper = false;
   int upMarkRow = 0, downMarkRow = 0, markLeftCol = 0, markRightCol = 0;
   std::vector<rt::DisplaySpec> details{};  // the detail area, refreshed on every key
 

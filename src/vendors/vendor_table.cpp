@@ -79,6 +79,7 @@ screens::TableDesc vendorTableBase(std::vector<LayoutText> legend) {
   d.locatorRow = 3;
   d.locatorCol = 20;
   d.locatorWidth = 8;
+  d.locatorUpper = true;   // vendor codes are typed and stored in capitals
   d.upMarkRow = 7;
   d.downMarkRow = 15;
   d.markLeftCol = 3;

@@ -224,6 +224,26 @@ TEST_F(TableEngine, TheLocatorHoldsEightCharactersAndOtherKeysEmptyIt) {
   EXPECT_EQ(listed(snap(2))[static_cast<size_t>(bar(snap(2)) - 1)], "IN");
 }
 
+// A key held in capitals: a small letter is taken as its capital; otherwise it
+// is a value past every capital and finds the last record.
+TEST_F(TableEngine, TheLocatorTakesSmallLettersAsCapitalsForAKeyHeldInCapitals) {
+  for (const bool upper : {true, false}) {
+    SCOPED_TRACE(upper);
+    TearDown();
+    SetUp();
+    twelve();
+    desc.locatorUpper = upper;
+    typeText("ho");
+    keys({0, kReject});
+    run();
+    ASSERT_EQ(snaps().size(), 1u);
+    const Codes page = listed(snap(0));
+    ASSERT_FALSE(page.empty()) << snap(0).text;
+    EXPECT_EQ(page[static_cast<size_t>(bar(snap(0)) - 1)], upper ? "HO" : "LI");
+    EXPECT_EQ(locatorText(snap(0)), upper ? "HO" : "ho");
+  }
+}
+
 TEST_F(TableEngine, TheLocatorGoesOnAfterAPauseInTyping) {
   twelve();
   keys({'H', 0, 'O', 0, kReject});
@@ -447,6 +467,21 @@ TEST_F(TableEngine, EnterChangesThroughTheFormAndThePageFollowsTheChangedRecord)
   EXPECT_EQ(form.codes.front(), "BE");   // the highlighted record is current for the form
   EXPECT_EQ(listed(snap(0))[static_cast<size_t>(bar(snap(0)) - 1)], "ZZ");
   EXPECT_EQ(downMark(snap(0)), "│");     // the bounds were recomputed: ZZ is the last record
+}
+
+TEST_F(TableEngine, TheChosenLineStaysHighlightedWhileTheFormIsUp) {
+  twelve();
+  std::vector<int> barLines;
+  form.act = [&](int) {
+    rt::screen().flush();
+    for (int i = 0; i < kLines; ++i)
+      if (headless().attr(kListRow + i, kBarCol) == kBarAttr) barLines.push_back(i + 1);
+  };
+  keys({key::Down, key::Down, key::Enter, 0, kReject});
+  run();
+  ASSERT_EQ(form.actions, (std::vector<int>{2}));
+  EXPECT_EQ(barLines, (std::vector<int>{3}));
+  EXPECT_EQ(bar(snap(0)), 3);   // and afterwards
 }
 
 TEST_F(TableEngine, EnterViewsWhenChangingIsNotAllowed) {

@@ -88,6 +88,21 @@ TEST(Import, HeaderInAnyCaseWithPrefixAndFieldsLeftOutAreBlank) {
   EXPECT_NE(e.out.find(",-0.50,0.00,"), std::string::npos);
 }
 
+// Spreadsheets save "CSV UTF-8" with a byte-order mark, and people write
+// "CODE, SHIPPER": neither may turn a known column into an unknown one.
+TEST(Import, ByteOrderMarkAndBlanksAroundHeaderNames) {
+  TempDir dir;
+  ASSERT_EQ(dir.run({"init"}).exitCode, 0);
+  auto r = dir.run({"import", "SHIP", "-"}, "\xEF\xBB\xBF" "code,  shipper \nUP,Ground\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(dir.run({"export", "SHIP"}).out, "CODE,SHIPPER\nUP,Ground\n");
+  // A mark is only skipped at the very start; a broken one is refused.
+  auto broken = dir.run({"import", "SHIP", "-"}, "\xEF\xBB" "CODE\nFX\n");
+  EXPECT_EQ(broken.exitCode, 1);
+  EXPECT_NE(broken.err.find("line 1: the text starts with a broken byte-order mark"), std::string::npos)
+      << broken.err;
+}
+
 TEST(Import, UnknownFileAndMissingTreeAreRefused) {
   TempDir dir;
   auto none = dir.run({"import", "VENDOR", "-"}, "CODE\nA\n");
