@@ -142,7 +142,8 @@ std::string format(const rt::Record& rec, int field) {
   if (f.role == rt::FieldRole::DayNumber) {
     int64_t day = rec.getInt(field);
     if (day == 0) return {};
-    if (day < 0) return std::to_string(day);
+    // A day number that is no date (another program's) goes out as the number.
+    if (day < 0 || day > rt::kLastDayNumber) return std::to_string(day);
     return rt::isoDate(day);
   }
   switch (f.type) {
@@ -186,7 +187,7 @@ std::string parse(rt::Record& rec, int field, std::string_view text) {
       auto d = rt::parseIsoDate(std::string(text));
       if (!d) return quoted(text) + " is not a real date";
       day = *d;
-    } else if (!parseInteger(text, day) || day >= 0) {
+    } else if (!parseInteger(text, day) || (day >= 0 && day <= rt::kLastDayNumber)) {
       return quoted(text) + " is not a date (YYYY-MM-DD)";
     }
     std::string why = f.type == FieldType::Real ? std::string() : parseIntegerField(f, std::to_string(day), day);

@@ -8,8 +8,8 @@
 //    takes at most d decimal places and at most i digits before the point.
 //  - REAL: the shortest decimal form that reads back as the same number.
 //  - Day numbers: YYYY-MM-DD, empty for 0. A stored day number before 1801-01-01
-//    (possible only through other programs) is written, and read back, as its
-//    plain integer.
+//    or after 9999-12-31 (possible only through other programs) is written, and
+//    read back, as its plain integer.
 //  - An empty value is blank or zero.
 #pragma once
 #include <string>

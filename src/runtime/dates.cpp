@@ -56,7 +56,7 @@ std::optional<int64_t> parseIsoDate(const std::string& text) {
 }
 
 std::string isoDate(int64_t n) {
-  if (n <= 0) return "";
+  if (n <= 0 || n > kLastDayNumber) return "";
   CivilDate c = civilDate(n);
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", c.year, c.month, c.day);

@@ -12,8 +12,12 @@ namespace rt {
 
 struct CivilDate { int year, month, day; };
 
+// The last day a date can be: 9999-12-31. Day numbers above it (or below 1) are
+// not dates; data from other programs may still hold them.
+inline constexpr int64_t kLastDayNumber = 2994623;
+
 int64_t dayNumber(int year, int month, int day);   // no validation; see isValidDate
-CivilDate civilDate(int64_t dayNumber);            // dayNumber >= 1
+CivilDate civilDate(int64_t dayNumber);            // 1 <= dayNumber <= kLastDayNumber
 bool isValidDate(int year, int month, int day);
 
 int64_t today();       // TODAY(): the local date as a day number
@@ -21,6 +25,6 @@ int64_t clockTime();   // CLOCK(): the local time of day (hundredths + 1)
 
 // YYYY-MM-DD (the data tool's form); nullopt when malformed or not a real date.
 std::optional<int64_t> parseIsoDate(const std::string& text);
-std::string isoDate(int64_t dayNumber);            // "" for 0
+std::string isoDate(int64_t dayNumber);            // "" for 0 and for what is not a date
 
 }  // namespace rt

@@ -103,4 +103,25 @@ TEST(RoundTrip, EveryFieldOfEveryFileSurvivesImportAndExport) {
   }
 }
 
+// Other programs may store day numbers that are no date: before 1801-01-01 or
+// after 9999-12-31. They travel as plain integers, unchanged both ways, never as
+// a made-up date.
+TEST(RoundTrip, DayNumbersThatAreNoDatesTravelAsIntegers) {
+  TempDir dir;
+  ASSERT_EQ(dir.run({"init"}).exitCode, 0);
+  auto imported = dir.run({"import", "VENDORS", "-"},
+                          "CODE,STARTDATE,BIRTHDATE\nV1,-5,9999999999999\nV2,9999-12-31,2994624\n");
+  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+  auto exported = dir.run({"export", "VENDORS"});
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+  EXPECT_NE(exported.out.find("\nV1,,,,,0,,,,,0,,,0,0,0,0,,,,-5,9999999999999,"), std::string::npos)
+      << exported.out;
+  EXPECT_NE(exported.out.find("\nV2,,,,,0,,,,,0,,,0,0,0,0,,,,9999-12-31,2994624,"), std::string::npos)
+      << exported.out;
+  // A number that is a day (1 .. 2994623) must be written as the date.
+  auto plain = dir.run({"import", "VENDORS", "-"}, "CODE,STARTDATE\nV3,81450\n");
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_NE(plain.err.find("\"81450\" is not a date (YYYY-MM-DD)"), std::string::npos) << plain.err;
+}
+
 }  // namespace
