@@ -42,6 +42,13 @@ const char* kIntroduction =
     "  that other programs' writes keep it right.\n"
     "- Journal mode WAL, synchronous FULL: keep the `-wal` and `-shm` files with the\n"
     "  database; every write is on disk when it returns.\n"
+    "- Beside each database, `NAME.DAT.lck` (empty) carries the stations' locks,\n"
+    "  open-file-description locks (`F_OFD_SETLK`) that the system drops when a\n"
+    "  process ends: a read lock on byte 0 for a shared open, a write lock for an\n"
+    "  exclusive one, and a write lock on byte 2^32 + RECNO for a held record.\n"
+    "  Plain SQL does not take them: a program that rewrites or deletes a record\n"
+    "  while stations run takes that record's lock first, or it may change a\n"
+    "  record a station is editing.\n"
     "- The program checks the indexes against its definitions when it opens a\n"
     "  file, and rebuilds them when they differ: do not add indexes of your own.\n";
 

@@ -10,6 +10,7 @@
 #include "frame/pass.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
+#include "runtime/field_editor.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/picture.h"
@@ -591,7 +592,7 @@ void TableRun::applyLocatorKey(int key) {
   if (rt::key::isPrintable(key)) {
     if (locatorLength_ < d_.locatorWidth) {
       char c = static_cast<char>(key);
-      if (d_.locatorUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (d_.locatorUpper) c = static_cast<char>(rt::upperCp437(static_cast<unsigned char>(c)));   // as Upper does
       locatorText_ = locatorText_.substr(0, static_cast<size_t>(locatorLength_)) + c;
       ++locatorLength_;
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Paging and the locator over a few hundred vendors: PgDn, Ctrl-PgDn and
 # Ctrl-PgUp show the pages in code order with the marks of more vendors above
-# and below; typed letters move the bar to the first vendor at or after them.
+# and below; typed letters (small ones taken as capitals) move the bar to the
+# first vendor at or after them.
 source "$(dirname "$0")/lib.sh"
 e2e_begin vendor_paging
 
@@ -47,6 +48,12 @@ wait_for "Vendor number 1 "
 [ "$(line 1)" = V0001 ] || fail "Ctrl-PgUp: $(line 1)"
 type_text "X"                             # past the last code: the last vendor
 wait_for "Vendor number 300"
+press C-PageUp
+wait_for "Vendor number 1 "
+type_text "v002"                          # small letters find the codes, stored in capitals
+wait_row 5 "V002"
+wait_for "Vendor number 20 "
+[ "$(line 4)" = V0020 ] || fail "located by small letters: $(line 1) .. $(line 4)"
 
 esc
 wait_for "Enter To Select"

@@ -2,6 +2,9 @@
 // reads and writes.
 #include "runtime/record_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "record_file_fixture.h"
@@ -486,6 +489,40 @@ TEST_F(RecordFileTest, HoldsBetweenTwoStationsInOneProcess) {
   other.close();
   file.hold();
   file.get(a);  // closing dropped the other station's hold
+  EXPECT_EQ(errorCode(), 0);
+}
+
+// Other programs of the package honour the stations' locks through the lock
+// file's documented byte layout (README): a write lock on byte 2^32 + RECNO is a
+// hold, a read lock on byte 0 a shared open. The station must see both.
+TEST_F(RecordFileTest, LocksTakenByAnotherProgramThroughTheLockFileAreHonoured) {
+  const int64_t a = addPart("A", "");
+  file.close();
+  const int fd = ::open((dbPath() + ".lck").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  auto lock = [&](short type, int64_t start) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(start);
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+  };
+  ASSERT_TRUE(lock(F_RDLCK, 0));
+  file.open(rt::OpenMode::Exclusive);
+  EXPECT_EQ(errorCode(), rt::AccessDenied);
+  file.open(rt::OpenMode::Shared);
+  ASSERT_EQ(errorCode(), 0);
+  ASSERT_TRUE(lock(F_WRLCK, (int64_t{1} << 32) + a));
+  file.hold();
+  file.get(a);
+  EXPECT_EQ(errorCode(), rt::RecordHeld);
+  file.get(a);
+  PAR.QTY = 3;
+  file.put();
+  EXPECT_EQ(errorCode(), rt::RecordHeld);
+  ::close(fd);   // the other program ends: its locks go
+  file.put();
   EXPECT_EQ(errorCode(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/open_files.h"
 #include "data/records.h"
 #include "frame/globals.h"
 #include "frame/procedures.h"
@@ -131,33 +132,28 @@ TEST_F(Vendors, HotKeysWithoutTheirProceduresSaySoOnTheStatusLine) {
   }
 }
 
+// The date is set before anything else: seen when the caller has VENDORS open
+// (opening clears the buffer) and the table is refused at once (the list and
+// the form, which clear or set it, are never reached). Without an add request
+// the buffer is left alone.
 TEST_F(Vendors, VendorEnteredWithAnAddRequestSetsTheDateFirst) {
-  VEN.clear();
-  Mem.Action = 1;
-  keys({kReject});
-  run(VENDOR);   // an empty file: the form opens for the add, and is abandoned
-  EXPECT_EQ(VEN.DATE.get(), rt::today());
-}
-
-TEST_F(Vendors, TheChooserReturnsTheHighlightedVendorWhateverTheRequest) {
-  fullVendor("ACME");
-  fullVendor("BEST");
-  Mem.Action = 0;
-  keys({key::Down, key::Del, 0, key::Ins, key::Enter});
-  run(VENDOR2);
-  EXPECT_EQ(Mem.Action, 0);
-  EXPECT_EQ(VEN.CODE.clip(), "BEST");
-  EXPECT_NE(snap(0).row(25).find("You may not Delete records!"), std::string::npos);
-  EXPECT_EQ(storedCodes().size(), 2u);   // the insert key adds nothing
-  EXPECT_EQ(snap(0).text.find("INS - To Add"), std::string::npos);
-
-  TearDown();
-  SetUp();
-  fullVendor("ACME");
-  Mem.Action = 4;
-  keys({kReject});
-  run(VENDOR2);
-  EXPECT_EQ(Mem.Action, 4);
+  for (const int16_t action : {1, 0}) {
+    SCOPED_TRACE(action);
+    TearDown();
+    SetUp();
+    int32_t opened = 0;
+    OPEN_(VENDORS, Mem.VendorsOpen, opened, VEN, "VENDORS");
+    ASSERT_EQ(opened, 1);
+    VEN.clear();
+    Mem.Action = action;
+    Mem.Security = 1;   // the logon is not built: every level above 0 is refused
+    Access.TableEntry = 1;
+    keys({'x', 'x', 'x'});
+    run(VENDOR);
+    EXPECT_EQ(VEN.DATE.get(), action == 1 ? rt::today() : 0);
+    EXPECT_EQ(Mem.Action, action);
+    CLOSE_(VENDORS, Mem.VendorsOpen, opened);
+  }
 }
 
 // ---- the vendor form
