@@ -127,8 +127,12 @@ void TerminalScreen::drawCell(int index, const Cell& c) {
     }
     pair = pairFor(f, cursesColour(back));
   } else {
+    // Without colours only light-on-dark against dark-on-light survives: cells
+    // on a light grey ground and black text on a coloured one (the menu bar, the
+    // status line) are reversed, the white-on-blue body around them is not, so
+    // the bar still stands out. Bright text is bold.
     if (fore & 8) attrs |= A_BOLD;
-    if (back != 0) attrs |= A_REVERSE;
+    if (back == 7 || (fore == 0 && back != 0)) attrs |= A_REVERSE;
   }
   wchar_t text[2] = {static_cast<wchar_t>(cp437::screenChar(c.ch)), 0};
   cchar_t cc;

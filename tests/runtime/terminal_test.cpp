@@ -80,6 +80,32 @@ TEST_F(TerminalScreenTest, DosColoursMapToCursesWithRedAndBlueSwapped) {
   EXPECT_NE(beforeB.find("5m"), std::string::npos);          // blink
 }
 
+TEST_F(TerminalScreenTest, WithoutColoursTheBarIsReversedAndTheWindowAroundItIsNot) {
+  std::string why;
+  auto ts = TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "vt100", &why);
+  ASSERT_TRUE(ts) << why;
+  pty.drain();
+  auto cells = blankCells();
+  put(cells, 2, 1, 0x01, attr(15, 1));  // ☺ window body: white on blue
+  put(cells, 2, 3, 0x02, attr(0, 7));   // ☻ the bar: black on light grey
+  put(cells, 2, 5, 0x03, attr(15, 1));  // ♥ the body again
+  ts->present(cells, 0, 0);
+  const std::string out = pty.drain();
+  // The attributes a character is drawn with: the last SGR sequence before it.
+  auto sgrBefore = [&](const char* glyph) {
+    const size_t at = out.find(glyph);
+    EXPECT_NE(at, std::string::npos) << glyph;
+    const size_t esc = out.rfind("\x1b[", at);
+    return esc == std::string::npos ? std::string() : out.substr(esc, out.find('m', esc) - esc + 1);
+  };
+  auto reversed = [](const std::string& sgr) {
+    return sgr.find("[7") != std::string::npos || sgr.find(";7") != std::string::npos;
+  };
+  EXPECT_FALSE(reversed(sgrBefore("☺"))) << sgrBefore("☺");
+  EXPECT_TRUE(reversed(sgrBefore("☻"))) << sgrBefore("☻");
+  EXPECT_FALSE(reversed(sgrBefore("♥"))) << sgrBefore("♥");
+}
+
 TEST_F(TerminalScreenTest, OnlyChangedCellsAreSent) {
   auto ts = start();
   auto cells = blankCells();
