@@ -1,4 +1,5 @@
 // zeph-data export FILE [--key KEY] [--output CSV]: every record as CSV.
+#include <cctype>
 #include <cstdio>
 
 #include "commands.h"
@@ -32,13 +33,23 @@ int cmdExport(const CommandLine& cl) {
       return kExitFailed;
     }
   }
+  auto outName = cl.option("output");
+  // Data files end in .DAT: writing CSV over one would destroy it (the program
+  // refuses such names for disk reports for the same reason).
+  if (outName && outName->size() >= 4) {
+    std::string tail = outName->substr(outName->size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (tail == ".DAT") {
+      complain("--output " + *outName + ": a name ending in .DAT is a data file's; choose another");
+      return kExitFailed;
+    }
+  }
   ToolFile f(*def);
   std::string error = f.open(rt::OpenMode::Shared);
   if (!error.empty()) {
     complain(error);
     return kExitFailed;
   }
-  auto outName = cl.option("output");
   std::FILE* out = stdout;
   if (outName && *outName != "-") {
     out = std::fopen(outName->c_str(), "w");

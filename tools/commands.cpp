@@ -26,7 +26,8 @@ const std::vector<CommandInfo>& commands() {
       {"export", cmdExport, 1, 1, {"key", "output"},
        "usage: zeph-data export FILE [--key KEY] [--output CSV] [--root DIR]\n"
        "\n"
-       "Writes every record of FILE as CSV (to stdout, or to the file CSV): a header\n"
+       "Writes every record of FILE as CSV (to stdout, or to the file CSV, whose name\n"
+       "may not end in .DAT, the data files' ending): a header\n"
        "row of all fields in layout order without prefix, then one row per record in\n"
        "record order, or in the order of KEY (VNAME_KEY or VEN:VNAME_KEY), which\n"
        "leaves out the records that key leaves out. Text has its trailing blanks\n"

@@ -55,6 +55,11 @@ TEST_F(ExportOrder, OutputFileAndUnknownKey) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "Exported 4 records of VENDORS in record order\n");
   EXPECT_EQ(codesOf(tooltest::readFile(dir.path() / "v.csv")), "C3 C1 C4 C2");
+  // CSV over a data file would destroy it.
+  auto overData = dir.run({"export", "VENDORS", "--output", (dir.path() / "MENU/DATA/VENDORS.DAT").string()});
+  EXPECT_EQ(overData.exitCode, 1);
+  EXPECT_NE(overData.err.find("a name ending in .DAT is a data file's"), std::string::npos) << overData.err;
+  EXPECT_EQ(codesOf(dir.run({"export", "VENDORS"}).out), "C3 C1 C4 C2");
   auto bad = dir.run({"export", "VENDORS", "--key", "ZIPKEY"});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.err.find("VENDORS has no key \"ZIPKEY\" (its keys: VEND_KEY, VNAME_KEY, VENADD)"),
