@@ -27,12 +27,12 @@ const std::vector<CommandInfo>& commands() {
        "usage: zeph-data export FILE [--key KEY] [--output CSV] [--root DIR]\n"
        "\n"
        "Writes every record of FILE as CSV (to stdout, or to the file CSV, whose name\n"
-       "may not end in .DAT, the data files' ending): a header\n"
-       "row of all fields in layout order without prefix, then one row per record in\n"
-       "record order, or in the order of KEY (VNAME_KEY or VEN:VNAME_KEY), which\n"
-       "leaves out the records that key leaves out. Text has its trailing blanks\n"
-       "removed, decimals have exactly their decimal places, dates are YYYY-MM-DD\n"
-       "(empty when there is none). What import reads, export writes.\n"},
+       "may not end in .DAT, the data files' ending): a header row of all fields in\n"
+       "layout order without prefix, then one row per record in record order, or in\n"
+       "the order of KEY (VNAME_KEY or VEN:VNAME_KEY), which leaves out the records\n"
+       "that key leaves out. Text has its trailing blanks removed, decimals have\n"
+       "exactly their decimal places, dates are YYYY-MM-DD (empty when there is\n"
+       "none). What import reads, export writes.\n"},
       {"demo", cmdDemo, 0, 0, {"vendors", "invoices", "seed", "today"},
        "usage: zeph-data demo [--vendors N] [--invoices N] [--seed S] [--today YYYY-MM-DD]\n"
        "                      [--root DIR]\n"
