@@ -34,9 +34,11 @@ int cmdDemo(const CommandLine& cl) {
   o.seed = static_cast<uint64_t>(seed);
   o.today = rt::today();
   if (auto t = cl.option("today")) {
+    // The demo's dates reach ten years back (vendors' start dates), and every one
+    // of them must be a date: day numbers start at 1801-01-01.
     auto day = rt::parseIsoDate(*t);
-    if (!day) {
-      complain("--today must be a date as YYYY-MM-DD");
+    if (!day || *day < rt::dayNumber(1811, 1, 1)) {
+      complain("--today must be a date as YYYY-MM-DD, from 1811-01-01 on");
       return kExitUsage;
     }
     o.today = *day;

@@ -116,6 +116,8 @@ TEST(CommandLine, HelpUsageAndMistakes) {
       {{"export"}, 2, "wrong number of arguments", false},
       {{"check", "--heading", "x"}, 2, "unknown option --heading", false},
       {{"demo", "--vendors", "many"}, 2, "--vendors must be a whole number", false},
+      // Ten years back from 1805 would be before the first day number.
+      {{"demo", "--today", "1805-06-01"}, 2, "--today must be a date as YYYY-MM-DD, from 1811-01-01 on", false},
       {{"init", "--heading"}, 2, "--heading needs a value", false},
   };
   for (const Case& c : cases) {
