@@ -323,7 +323,9 @@ std::string FieldEditor::leaveText() const {
   if (mode_ == Mode::Text) return padTo(slots_, picture_.width());
   std::string t = (mode_ == Mode::Template && allBlank(slots_)) ? std::string() : merged();
   std::string canonical;
-  return readBack(t, canonical, nullptr) ? canonical : entryShown_;
+  // A text that does not read back stays as typed: the user's typing is never
+  // dropped unseen; a run through the fields stops on it (accept.h R5, R8).
+  return readBack(t, canonical, nullptr) ? canonical : padTo(t, picture_.width());
 }
 
 }  // namespace rt
