@@ -1,5 +1,7 @@
 #include "frame/native.h"
 
+#include "runtime/cp437.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -17,8 +19,9 @@ constexpr int kInsufficientMemory = 8;
 void CLRERR() { rt::clearError(); }
 
 std::string PROPER(std::string_view text) {
-  auto isUpper = [](unsigned char c) { return c >= 'A' && c <= 'Z'; };
-  auto isLower = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+  // Letters of the code page, accented ones included ("café" gives "Café").
+  auto isUpper = [](unsigned char c) { return rt::cp437::isUpper(c); };
+  auto isLower = [](unsigned char c) { return rt::cp437::isLetter(c) && !rt::cp437::isUpper(c); };
   std::string out;
   out.reserve(text.size());
   bool inWord = false;
@@ -26,7 +29,7 @@ std::string PROPER(std::string_view text) {
   for (unsigned char c : text) {
     if (!inWord) {
       if (isUpper(c) || isLower(c)) {
-        c = static_cast<unsigned char>(std::toupper(c));
+        c = rt::cp437::toUpper(c);
         inWord = true;
         mcCount = (c == 'M') ? 1 : 0;
       }
@@ -34,7 +37,7 @@ std::string PROPER(std::string_view text) {
       continue;
     }
     if (isUpper(c)) {
-      c = static_cast<unsigned char>(std::tolower(c));
+      c = rt::cp437::toLower(c);
     } else if (!isLower(c) && c != '\'') {
       inWord = false;
     }
@@ -42,7 +45,7 @@ std::string PROPER(std::string_view text) {
       if (mcCount == 1 && c == 'c') {
         mcCount = 2;
       } else if (mcCount == 2 && isLower(c)) {
-        c = static_cast<unsigned char>(std::toupper(c));
+        c = rt::cp437::toUpper(c);
         mcCount = 0;
       } else {
         mcCount = 0;

@@ -87,6 +87,18 @@ bool ScreenForm::Impl::blankForRun(const FormField& f) const {
   return v && *v == 0;
 }
 
+bool ScreenForm::Impl::unreadable(const FormField& f) const {
+  if (f.kind != FieldKind::Entry || f.picture.kind() == Picture::Kind::Text) return false;
+  std::string canonical;
+  return !readBackText(f.picture, f.text, canonical, nullptr);
+}
+
+int ScreenForm::Impl::firstUnreadable() const {
+  for (int n = 1; n <= count(); ++n)
+    if (unreadable(*get(n))) return n;
+  return 0;
+}
+
 void ScreenForm::Impl::drawEntry(const FormField& f) {
   screen().show(screenRow(f.row), screenCol(f.col), f.text, colour(f.attr));
 }
@@ -310,7 +322,19 @@ void ScreenForm::accept() {
   m.selected = 0;
   FormField& f = *m.get(n);
   if (m.run) {
-    const bool stops = f.kind == FieldKind::Pause || m.blankForRun(f);
+    const bool stops = f.kind == FieldKind::Pause || m.blankForRun(f) || m.unreadable(f);
+    // A run must not end (and the screen be saved) while a field left earlier holds
+    // a text that does not read back: it goes back to that field instead.
+    if (!stops && n == m.count()) {
+      if (const int bad = m.firstUnreadable(); bad != 0 && bad != n) {
+        m.run = false;
+        screen().beep();
+        Ending e = m.runEntry(bad);
+        m.last = e.field;
+        if (e.key >= 0) setKeycode(e.key);
+        return;
+      }
+    }
     if (!stops) {
       if (f.kind == FieldKind::Entry) m.changed = false;
       m.last = n;
@@ -319,6 +343,7 @@ void ScreenForm::accept() {
       return;
     }
     m.run = false;
+    if (m.unreadable(f)) screen().beep();
   }
   Ending e{n, -1};
   switch (f.kind) {

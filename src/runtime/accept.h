@@ -31,8 +31,8 @@
 //      none, and the field goes on waiting. With no hook set, F1 does nothing.
 //  R5. An alerted key ends ACCEPT on the current field with that key, without the
 //      field's checks (required, left-justify). An entry whose text does not read
-//      back through its picture is first put back to its text at entry, so the
-//      screen value of an entry field always reads back.
+//      back through its picture (a number too large for it) keeps the text as
+//      typed; UPDATE then leaves its variable as it was, and a run stops on it (R8).
 //  R6. Enter, Down and Tab (when not alerted), and auto-exit (a character typed
 //      into the last position; key code 0) complete the field: left-justified
 //      strips leading blanks; a picture field reads its text back (a text that
@@ -49,8 +49,11 @@
 //  R8. A run (selectAll()): from the field ACCEPT starts on, each ACCEPT ends at
 //      once on its field with keycode() 0, so the procedure applies its rule for
 //      that field; the run goes on with the next ACCEPT. It stops, and that field
-//      waits for input as usual, at a required field that is blank or 0 and at a
-//      pause field. It ends after the last field. A run changes nothing: no text
+//      waits for input as usual (with a beep for the last case), at a required
+//      field that is blank or 0, at a pause field, and at an entry field whose
+//      text does not read back. Before it ends after the last field, a field left
+//      earlier with a text that does not read back is entered instead (the run
+//      stops there), so a screen is never run through with a typed value unsaved. A run changes nothing: no text
 //      is edited and the "changed" flags stay false.
 //      A select(n) during a run: n after the field the run is on moves the run on
 //      to n (the fields between are not visited: a procedure that skips a field

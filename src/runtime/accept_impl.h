@@ -86,6 +86,10 @@ struct ScreenForm::Impl {
   const std::string& helpOf(const detail::FormField& f) const { return f.help.empty() ? help : f.help; }
 
   bool blankForRun(const detail::FormField& f) const;
+  // An entry field whose screen text does not read back through its picture
+  // (left by an alerted key or by moving back after typing a value that does not fit).
+  bool unreadable(const detail::FormField& f) const;
+  int firstUnreadable() const;  // its number, 0 when none
 
   detail::Ending runEntry(int n);
   detail::Ending runPause(int n);

@@ -147,4 +147,39 @@ std::string fromUtf8(std::string_view utf8) {
   return out;
 }
 
+namespace {
+// Small and capital of each accented letter that has both in the code page.
+constexpr uint8_t kCasePairs[][2] = {
+    {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+    {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+};
+// Accented letters: 0x80-0x9A (Ç ü é ... Ö Ü), 0xA0-0xA5 (á í ó ú ñ Ñ).
+bool isAccented(uint8_t b) { return (b >= 0x80 && b <= 0x9A) || (b >= 0xA0 && b <= 0xA5); }
+}  // namespace
+
+bool isLetter(uint8_t b) {
+  return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || isAccented(b);
+}
+
+bool isUpper(uint8_t b) {
+  if (b >= 'A' && b <= 'Z') return true;
+  for (const auto& p : kCasePairs)
+    if (p[1] == b) return true;
+  return false;
+}
+
+uint8_t toUpper(uint8_t b) {
+  if (b >= 'a' && b <= 'z') return static_cast<uint8_t>(b - 32);
+  for (const auto& p : kCasePairs)
+    if (p[0] == b) return p[1];
+  return b;
+}
+
+uint8_t toLower(uint8_t b) {
+  if (b >= 'A' && b <= 'Z') return static_cast<uint8_t>(b + 32);
+  for (const auto& p : kCasePairs)
+    if (p[1] == b) return p[0];
+  return b;
+}
+
 }  // namespace rt::cp437

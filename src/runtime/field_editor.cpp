@@ -1,5 +1,7 @@
 #include "runtime/field_editor.h"
 
+#include "runtime/cp437.h"
+
 #include <algorithm>
 
 #include "runtime/accept.h"
@@ -45,20 +47,7 @@ std::string leftTrimmed(std::string_view s) {
 
 }  // namespace
 
-unsigned char upperCp437(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  switch (c) {
-    case 129: return 154;  // ü Ü
-    case 130: return 144;  // é É
-    case 132: return 142;  // ä Ä
-    case 134: return 143;  // å Å
-    case 135: return 128;  // ç Ç
-    case 145: return 146;  // æ Æ
-    case 148: return 153;  // ö Ö
-    case 164: return 165;  // ñ Ñ
-    default: return c;
-  }
-}
+unsigned char upperCp437(unsigned char c) { return cp437::toUpper(c); }
 
 bool readBackText(const Picture& picture, std::string_view typed, std::string& canonical,
                   double* number) {
@@ -323,7 +312,9 @@ std::string FieldEditor::leaveText() const {
   if (mode_ == Mode::Text) return padTo(slots_, picture_.width());
   std::string t = (mode_ == Mode::Template && allBlank(slots_)) ? std::string() : merged();
   std::string canonical;
-  return readBack(t, canonical, nullptr) ? canonical : entryShown_;
+  // A text that does not read back stays as typed: the user's typing is never
+  // dropped unseen; a run through the fields stops on it (accept.h R5, R8).
+  return readBack(t, canonical, nullptr) ? canonical : padTo(t, picture_.width());
 }
 
 }  // namespace rt

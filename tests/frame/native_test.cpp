@@ -37,6 +37,10 @@ TEST(Proper, CapitalisesWordsByTheRules) {
       {"123 main st.", "123 Main St."},
       {"emma mcgee", "Emma McGee"},
       {"am", "Am"},
+      // Accented letters of the code page are letters: é (0x82) / É (0x90), è (0x8A).
+      {"caf\x82 cr\x8Ame", "Caf\x82 Cr\x8Ame"},
+      {"\x82ric", "\x90ric"},
+      {"\x90MILE Z\x99LLER", "\x90mile Z\x94ller"},
   };
   for (const Case& c : cases) EXPECT_EQ(PROPER(c.in), c.out) << "input \"" << c.in << "\"";
 }

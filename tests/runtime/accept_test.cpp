@@ -470,6 +470,40 @@ TEST_F(AcceptTest, ARunStopsAtABlankRequiredFieldAndAtAPause) {
   EXPECT_EQ(keycode(), 'k');
 }
 
+// A value too large for its picture, left by an alerted key (F10 on a form), is
+// neither dropped nor stored: UPDATE keeps the variable, and the run through the
+// screen stops on the field, also when the run started after it.
+TEST_F(AcceptTest, ATypedValueThatDoesNotFitIsKeptAndStopsTheRun) {
+  testdefs::PartsRecord par;
+  for (bool startAfter : {false, true}) {
+    SCOPED_TRACE(startAfter ? "run starts after the field" : "run starts on it");
+    par.PRICE = 12.5;
+    ScreenForm f;
+    f.addEntry({.row = 1, .col = 1, .picture = "@n$,10.2", .value = par.PRICE});
+    f.addEntry({.row = 2, .col = 1, .picture = "@s4"});
+    f.displayAll();
+    alert(key::F(10));
+    keys(text("1234567") + K{key::F(10)});
+    f.select(1);
+    f.accept();
+    EXPECT_EQ(f.field(), 1);
+    EXPECT_EQ(at(1, 1, 10), "1234567   ");
+    f.updateAll();
+    EXPECT_EQ(par.PRICE.scaled(), 1250);
+    const int beepsBefore = beeps();
+    f.select(startAfter ? 2 : 1);
+    f.selectAll();
+    keys({key::End, key::Backspace, key::Backspace, key::Backspace, key::Enter});
+    f.accept();  // from field 2 the run goes back to field 1 instead of ending
+    EXPECT_EQ(f.field(), 1);
+    EXPECT_FALSE(f.running());
+    EXPECT_GT(beeps(), beepsBefore);
+    f.update(1);
+    EXPECT_EQ(par.PRICE.scaled(), 123400);
+    clearAlerts();
+  }
+}
+
 TEST_F(AcceptTest, SelectDuringARunSkipsForwardOrStopsItAtAnEarlierField) {
   ScreenForm f;
   for (int i = 1; i <= 5; ++i) f.addEntry({.row = i, .col = 1, .picture = "@s4"});

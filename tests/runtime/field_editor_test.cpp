@@ -189,7 +189,7 @@ const FinishCase kFinishCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, EditorFinish, ::testing::ValuesIn(kFinishCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FieldEditor, LeavingKeepsReadableEditsAndPutsBackUnreadableOnes) {
+TEST(FieldEditor, LeavingKeepsEditsAsReadBackOrElseAsTyped) {
   Picture date("@d10");
   bool insert = false;
   FieldEditor good(date, 0);
@@ -200,7 +200,7 @@ TEST(FieldEditor, LeavingKeepsReadableEditsAndPutsBackUnreadableOnes) {
   FieldEditor bad(date, 0);
   bad.start("01/01/2026");
   for (int k : text("99")) bad.key(k, insert);
-  EXPECT_EQ(bad.leaveText(), "01/01/2026");
+  EXPECT_EQ(bad.leaveText(), "99/01/2026");  // kept for the user to correct
 
   Picture txt("@s4");
   FieldEditor t(txt, opt::LeftJustify);
