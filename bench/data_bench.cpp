@@ -28,6 +28,7 @@
 
 #include "data/records.h"
 #include "runtime/errors.h"
+#include "run_program.h"
 
 namespace {
 
@@ -41,19 +42,7 @@ double since(Clock::time_point t) {
 // Runs a program with stdout to /dev/null; its wall time in seconds, or -1.
 double runTimed(const std::vector<std::string>& args) {
   auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    FILE* null = std::fopen("/dev/null", "w");
-    dup2(fileno(null), 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (!bench::runQuiet(args)) return -1;
   return since(start);
 }
 

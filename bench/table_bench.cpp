@@ -32,6 +32,7 @@
 #include "runtime/record_file.h"
 #include "screens/table.h"
 #include "vendors/vendors.h"
+#include "run_program.h"
 
 namespace {
 
@@ -40,22 +41,6 @@ namespace key = rt::key;
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-bool runQuiet(const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    FILE* null = std::fopen("/dev/null", "w");
-    dup2(fileno(null), 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The keys, and what each cost. Nothing is ever typed ahead: a look at the
 // keyboard finds no key waiting, so every key is handled on its own.
@@ -163,7 +148,7 @@ int main(int argc, char** argv) {
     const fs::path root = dir / std::to_string(n);
     fs::create_directories(root);
     const auto t0 = Clock::now();
-    if (!runQuiet({std::string(ZEPH_BUILD_DIR) + "/zeph-data", "demo", "--root", root.string(), "--vendors",
+    if (!bench::runQuiet({std::string(ZEPH_BUILD_DIR) + "/zeph-data", "demo", "--root", root.string(), "--vendors",
                    std::to_string(n), "--invoices", "100"})) {
       std::fprintf(stderr, "table_bench: zeph-data demo --vendors %d failed\n", n);
       return 1;

@@ -82,19 +82,6 @@ std::map<std::string, std::string> expectedIndexes(const rt::FileDef& def) {
   return out;
 }
 
-std::string describeType(const rt::FieldDef& f) {
-  switch (f.type) {
-    case rt::FieldType::String: return "STRING(" + std::to_string(f.size) + ")";
-    case rt::FieldType::Byte: return "BYTE";
-    case rt::FieldType::Short: return "SHORT";
-    case rt::FieldType::Long: return "LONG";
-    case rt::FieldType::Real: return "REAL";
-    case rt::FieldType::Decimal:
-      return "DECIMAL(" + std::to_string(f.digits) + "," + std::to_string(f.decimals) + ")";
-    default: return "GROUP";
-  }
-}
-
 // Why a stored value does not fit its field, or empty. `scratch` is a buffer of the
 // file's layout; text is tried in it as an import would take it.
 std::string valueProblem(const rt::FieldDef& f, int field, sqlite3_stmt* st, int col,
@@ -122,7 +109,7 @@ std::string valueProblem(const rt::FieldDef& f, int field, sqlite3_stmt* st, int
       lo = -hi;
     }
   }
-  if (v < lo || v > hi) return std::to_string(v) + " does not fit " + describeType(f);
+  if (v < lo || v > hi) return std::to_string(v) + " does not fit " + rt::typeName(f);
   return {};
 }
 

@@ -52,19 +52,6 @@ const char* kIntroduction =
     "- The program checks the indexes against its definitions when it opens a\n"
     "  file, and rebuilds them when they differ: do not add indexes of your own.\n";
 
-std::string fieldType(const rt::FieldDef& f) {
-  switch (f.type) {
-    case rt::FieldType::String: return "STRING(" + std::to_string(f.size) + ")";
-    case rt::FieldType::Byte: return "BYTE";
-    case rt::FieldType::Short: return "SHORT";
-    case rt::FieldType::Long: return "LONG";
-    case rt::FieldType::Real: return "REAL";
-    case rt::FieldType::Decimal:
-      return "DECIMAL(" + std::to_string(f.digits) + "," + std::to_string(f.decimals) + ")";
-    default: return "GROUP(" + std::to_string(f.size) + ")";
-  }
-}
-
 std::string sqlType(const rt::FieldDef& f) {
   switch (f.type) {
     case rt::FieldType::String: return "TEXT";
@@ -112,7 +99,7 @@ void printFile(const rt::FileDef& def) {
   for (const rt::FieldDef& f : def.fields)
     if (f.type != rt::FieldType::Group)
       std::printf("| %s | %s | %s | %s |\n", f.name.c_str(), sqlType(f).c_str(),
-                  fieldType(f).c_str(), storedAs(f).c_str());
+                  rt::typeName(f).c_str(), storedAs(f).c_str());
   std::printf("\n```sql\n");
   for (const std::string& sql : rt::sqliteSchema(def)) std::printf("%s;\n", readable(sql).c_str());
   std::printf("```\n\n");

@@ -79,4 +79,18 @@ std::string FileDef::layoutProblem() const {
   return {};
 }
 
+std::string typeName(const FieldDef& f) {
+  switch (f.type) {
+    case FieldType::String: return "STRING(" + std::to_string(f.size) + ")";
+    case FieldType::Byte: return "BYTE";
+    case FieldType::Short: return "SHORT";
+    case FieldType::Long: return "LONG";
+    case FieldType::Real: return "REAL";
+    case FieldType::Decimal:
+      return "DECIMAL(" + std::to_string(f.digits) + "," + std::to_string(f.decimals) + ")";
+    case FieldType::Group: return "GROUP(" + std::to_string(f.size) + ")";
+  }
+  return "?";
+}
+
 }  // namespace rt

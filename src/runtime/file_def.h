@@ -37,6 +37,10 @@ struct FieldDef {
   FieldRole role = FieldRole::Plain;
 };
 
+// The field's type as the layout tables write it: "STRING(8)", "DECIMAL(11,2)",
+// "LONG", "GROUP(90)".
+std::string typeName(const FieldDef& f);
+
 struct KeyDef {
   std::string name;                 // without prefix: "VEND_KEY"
   std::vector<int> fields;          // indexes into FileDef::fields, compared in order
