@@ -11,6 +11,7 @@
 //                                (target on the large file < 50 ms)
 //   ratio table_key_1M_vs_1K R   the slowest keystroke's median on the large file
 //                                over its median on the small one (target <= 2)
+//   key table_slowest_key KEY    which keystroke that was
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,7 +172,8 @@ int main(int argc, char** argv) {
       worstKey = name;
     }
   }
-  std::printf("ratio table_key_1M_vs_1K %.2f   (%s)\n", worst, worstKey.c_str());
+  std::printf("ratio table_key_1M_vs_1K %.2f\n", worst);
+  std::printf("key table_slowest_key %s\n", worstKey.c_str());
   std::error_code ec;
   if (!std::getenv("KEEP")) fs::remove_all(dir, ec);
   return 0;
