@@ -10,6 +10,11 @@
 
 namespace {
 
+// "1 vendor", "300 vendors".
+std::string count(long long n, const char* one, const char* many = nullptr) {
+  return std::to_string(n) + " " + (n == 1 ? std::string(one) : many ? std::string(many) : std::string(one) + "s");
+}
+
 bool number(const CommandLine& cl, const char* name, int64_t lo, int64_t hi, int64_t& out) {
   auto v = cl.option(name);
   if (!v) return true;
@@ -54,12 +59,11 @@ int cmdDemo(const CommandLine& cl) {
   std::printf("Demo company \"%s\" created under %s in %.1f s (seed %lld, today %s):\n",
               std::string(kDemoHeading).c_str(), rt::driveRoot().c_str(), seconds, static_cast<long long>(seed),
               rt::isoDate(o.today).c_str());
-  std::printf("  %lld vendors, %lld products\n", static_cast<long long>(n.vendors),
-              static_cast<long long>(n.products));
-  std::printf("  %lld invoices (%lld open), %lld payments\n", static_cast<long long>(n.invoices),
-              static_cast<long long>(n.openInvoices), static_cast<long long>(n.payments));
-  std::printf("  %lld companies, %lld tax codes, %lld payment terms, %lld shipping codes\n",
-              static_cast<long long>(n.companies), static_cast<long long>(n.taxCodes),
-              static_cast<long long>(n.terms), static_cast<long long>(n.shipping));
+  std::printf("  %s, %s\n", count(n.vendors, "vendor").c_str(), count(n.products, "product").c_str());
+  std::printf("  %s (%lld open), %s\n", count(n.invoices, "invoice").c_str(),
+              static_cast<long long>(n.openInvoices), count(n.payments, "payment").c_str());
+  std::printf("  %s, %s, %s, %s\n", count(n.companies, "company", "companies").c_str(),
+              count(n.taxCodes, "tax code").c_str(), count(n.terms, "payment term").c_str(),
+              count(n.shipping, "shipping code").c_str());
   return kExitOk;
 }
