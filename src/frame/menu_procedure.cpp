@@ -79,7 +79,7 @@ class MenuRun {
     screen_->setHelp(menu_.help);
     screen_->addInvisible();
     screen_->addInvisible();
-    rt::MenuSpec choices;
+    rt::MenuDef choices;
     choices.help = menu_.help;
     choices.choice = rt::Binding(picked_);
     for (const MenuItem& item : menu_.items)

@@ -210,16 +210,16 @@ ScreenForm::~ScreenForm() = default;
 void ScreenForm::attach(int windowId) { impl_->windowId = windowId; }
 int ScreenForm::windowId() const { return impl_->windowId; }
 
-int ScreenForm::addEntry(EntrySpec spec) {
+int ScreenForm::addEntry(EntryDef def) {
   FormField f;
   f.kind = FieldKind::Entry;
-  f.row = spec.row;
-  f.col = spec.col;
-  f.help = std::move(spec.help);
-  f.attr = spec.attr;
-  f.picture = Picture::parse(spec.picture);
-  f.value = std::move(spec.value);
-  f.options = spec.options;
+  f.row = def.row;
+  f.col = def.col;
+  f.help = std::move(def.help);
+  f.attr = def.attr;
+  f.picture = Picture::parse(def.picture);
+  f.value = std::move(def.value);
+  f.options = def.options;
   f.text = f.value.bound() ? shownValue(f.picture, f.value) : f.picture.format(std::string_view{});
   impl_->fields.push_back(std::move(f));
   return impl_->count();
@@ -235,14 +235,14 @@ int ScreenForm::addInvisible(int row, int col, std::string help) {
   return impl_->count();
 }
 
-int ScreenForm::addChoice(ChoiceSpec spec) {
+int ScreenForm::addChoice(ChoiceDef def) {
   FormField f;
   f.kind = FieldKind::Choice;
-  f.items = std::move(spec.items);
-  f.value = std::move(spec.value);
-  f.options = spec.options;
-  f.help = std::move(spec.help);
-  f.barAttr = spec.barAttr;
+  f.items = std::move(def.items);
+  f.value = std::move(def.value);
+  f.options = def.options;
+  f.help = std::move(def.help);
+  f.barAttr = def.barAttr;
   if (!f.items.empty()) {
     f.row = f.items.front().row;
     f.col = f.items.front().col;
@@ -253,13 +253,13 @@ int ScreenForm::addChoice(ChoiceSpec spec) {
   return impl_->count();
 }
 
-int ScreenForm::addMenu(MenuSpec spec) {
+int ScreenForm::addMenu(MenuDef def) {
   FormField f;
   f.kind = FieldKind::Menu;
-  f.items = std::move(spec.items);
-  f.value = std::move(spec.choice);
-  f.help = std::move(spec.help);
-  f.barAttr = spec.barAttr;
+  f.items = std::move(def.items);
+  f.value = std::move(def.choice);
+  f.help = std::move(def.help);
+  f.barAttr = def.barAttr;
   if (!f.items.empty()) {
     f.row = f.items.front().row;
     f.col = f.items.front().col;
@@ -271,42 +271,42 @@ int ScreenForm::addMenu(MenuSpec spec) {
   return impl_->count();
 }
 
-int ScreenForm::addPause(PauseSpec spec) {
+int ScreenForm::addPause(PauseDef def) {
   FormField f;
   f.kind = FieldKind::Pause;
-  f.row = spec.row;
-  f.col = spec.col;
-  f.text = std::move(spec.text);
-  f.help = std::move(spec.help);
-  f.attr = spec.attr;
+  f.row = def.row;
+  f.col = def.col;
+  f.text = std::move(def.text);
+  f.help = std::move(def.help);
+  f.attr = def.attr;
   impl_->fields.push_back(std::move(f));
   return impl_->count();
 }
 
-int ScreenForm::addPoint(PointSpec spec) {
+int ScreenForm::addPoint(PointDef def) {
   FormField f;
   f.kind = FieldKind::Point;
-  f.row = spec.row;
-  f.col = spec.col;
-  f.lines = std::max(spec.lines, 1);
-  f.width = std::max(spec.width, 1);
-  f.lineHeight = std::max(spec.lineHeight, 1);
-  f.help = std::move(spec.help);
-  f.barAttr = spec.barAttr;
-  f.attr = spec.attr;
+  f.row = def.row;
+  f.col = def.col;
+  f.lines = std::max(def.lines, 1);
+  f.width = std::max(def.width, 1);
+  f.lineHeight = std::max(def.lineHeight, 1);
+  f.help = std::move(def.help);
+  f.barAttr = def.barAttr;
+  f.attr = def.attr;
   impl_->fields.push_back(std::move(f));
   return impl_->count();
 }
 
 int ScreenForm::fieldCount() const { return impl_->count(); }
 
-int ScreenForm::addDisplay(DisplaySpec spec) {
+int ScreenForm::addDisplay(DisplayDef def) {
   detail::DisplayOnly d;
-  d.row = spec.row;
-  d.col = spec.col;
-  d.picture = Picture::parse(spec.picture);
-  d.value = std::move(spec.value);
-  d.attr = spec.attr;
+  d.row = def.row;
+  d.col = def.col;
+  d.picture = Picture::parse(def.picture);
+  d.value = std::move(def.value);
+  d.attr = def.attr;
   impl_->displays.push_back(std::move(d));
   return static_cast<int>(impl_->displays.size());
 }

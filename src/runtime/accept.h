@@ -175,7 +175,7 @@ constexpr unsigned AutoExit = 1u << 6;     // typing the last position completes
 }  // namespace opt
 
 // Colours: -1 means the screen's colour (the window's colour, see ScreenForm).
-struct EntrySpec {
+struct EntryDef {
   int row = 0, col = 0;
   std::string picture{};     // picture.h notation: "@s8", "@n$,10.2", "@d10", "@p#####-####"
   Binding value{};
@@ -190,7 +190,7 @@ struct Item {
   int attr = -1;           // the item's colour when the bar is not on it
 };
 
-struct ChoiceSpec {
+struct ChoiceDef {
   std::vector<Item> items{};
   Binding value{};           // text: the picked item's text
   unsigned options = 0;    // opt::Required
@@ -198,21 +198,21 @@ struct ChoiceSpec {
   int barAttr = -1;        // -1: black on light grey
 };
 
-struct MenuSpec {
+struct MenuDef {
   std::vector<Item> items{};
   Binding choice{};          // optional number: the item picked (1-based)
   std::string help{};
   int barAttr = -1;        // -1: black on light grey
 };
 
-struct PauseSpec {
+struct PauseDef {
   int row = 0, col = 0;
   std::string text{};        // empty: an invisible pause (nothing drawn)
   std::string help{};
   int attr = -1;
 };
 
-struct PointSpec {
+struct PointDef {
   int row = 0, col = 0;    // top-left of line 1's bar
   int lines = 1;           // lines of the list (the REPEAT count)
   int width = 1;           // the bar's width
@@ -222,7 +222,7 @@ struct PointSpec {
   int attr = -1;           // the list colour under the other lines
 };
 
-struct DisplaySpec {
+struct DisplayDef {
   int row = 0, col = 0;
   std::string picture{};
   Binding value{};
@@ -246,16 +246,16 @@ class ScreenForm {
   int windowId() const;
 
   // Fields, numbered in the order they are added. Each add returns the number.
-  int addEntry(EntrySpec spec);
+  int addEntry(EntryDef def);
   int addInvisible(int row = 0, int col = 0, std::string help = {});
-  int addChoice(ChoiceSpec spec);
-  int addMenu(MenuSpec spec);
-  int addPause(PauseSpec spec);
-  int addPoint(PointSpec spec);
+  int addChoice(ChoiceDef def);
+  int addMenu(MenuDef def);
+  int addPause(PauseDef def);
+  int addPoint(PointDef def);
   int fieldCount() const;
   // Display-only fields: their own numbering from 1, shown by displayAll() and
   // showDisplayOnly(id).
-  int addDisplay(DisplaySpec spec);
+  int addDisplay(DisplayDef def);
   void setHelp(std::string helpId);   // the screen's help id (F1 on a field with none)
 
   // ACCEPT: one step of input (rules above).

@@ -29,8 +29,8 @@ constexpr double kFirstHoldWait = 0.1;     // seconds: a record held elsewhere i
 double g_heldRecordWait = kHeldRecordWaitSeconds;
 
 const rt::Binding& bindingOf(const FormField& f) {
-  if (const auto* e = std::get_if<rt::EntrySpec>(&f.spec)) return e->value;
-  return std::get<rt::ChoiceSpec>(f.spec).value;
+  if (const auto* e = std::get_if<rt::EntryDef>(&f.def)) return e->value;
+  return std::get<rt::ChoiceDef>(f.def).value;
 }
 
 class FormEngine final : public FormRun {
@@ -129,8 +129,8 @@ void FormEngine::buildScreen() {
   form_->setHelp(d_.help);
   form_->addInvisible(d_.leaveRow, d_.leaveCol);
   for (const FormField& f : d_.fields) {
-    const int n = std::holds_alternative<rt::EntrySpec>(f.spec) ? form_->addEntry(std::get<rt::EntrySpec>(f.spec))
-                                                                 : form_->addChoice(std::get<rt::ChoiceSpec>(f.spec));
+    const int n = std::holds_alternative<rt::EntryDef>(f.def) ? form_->addEntry(std::get<rt::EntryDef>(f.def))
+                                                                 : form_->addChoice(std::get<rt::ChoiceDef>(f.def));
     if (f.isKey && keyNo_ == 0) keyNo_ = n;
   }
   saveNo_ = form_->addInvisible(d_.saveRow, d_.saveCol);

@@ -67,7 +67,7 @@ struct CodeCheck {
 };
 
 struct FormField {
-  std::variant<rt::EntrySpec, rt::ChoiceSpec> spec{};
+  std::variant<rt::EntryDef, rt::ChoiceDef> def{};
   bool isKey = false;       // the duplicate test on the file's unique key
   bool capitalise = false;  // PROPER after entry
   std::optional<CodeCheck> code{};

@@ -72,10 +72,10 @@ std::string askChoice(rt::ScreenForm& form, int answers, const std::vector<rt::I
 // The answers' menu, the bar on the item whose first letter is `initial`.
 int addAnswers(rt::ScreenForm& form, const std::vector<rt::Item>& items, std::string_view initial,
                const char* help) {
-  rt::MenuSpec spec;
-  spec.items = items;
-  spec.help = help;
-  const int n = form.addMenu(std::move(spec));
+  rt::MenuDef def;
+  def.items = items;
+  def.help = help;
+  const int n = form.addMenu(std::move(def));
   for (size_t i = 0; i < items.size(); ++i)
     if (firstLetter(items[i].text) == trimBlanks(initial).substr(0, 1)) form.setChoice(n, static_cast<int>(i) + 1);
   form.setHelp(help);

@@ -829,7 +829,7 @@ void TableRun::run() {
   if (d_.locatorWidth > 0)
     locatorId_ = form_->addDisplay({.row = d_.locatorRow, .col = d_.locatorCol,
                                     .picture = "@s" + std::to_string(d_.locatorWidth), .value = rt::Binding(locatorText_)});
-  for (const rt::DisplaySpec& spec : d_.details) detailIds_.push_back(form_->addDisplay(spec));
+  for (const rt::DisplayDef& def : d_.details) detailIds_.push_back(form_->addDisplay(def));
 
   rowIndex_ = 1;
   hasRecords_ = 1;

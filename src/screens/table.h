@@ -114,7 +114,7 @@ struct TableDesc {
   // instead of passing over every capital to the last record.
   bool locatorUpper = false;
   int upMarkRow = 0, downMarkRow = 0, markLeftCol = 0, markRightCol = 0;
-  std::vector<rt::DisplaySpec> details{};  // the detail area, refreshed on every key
+  std::vector<rt::DisplayDef> details{};  // the detail area, refreshed on every key
 
   // Permissions fixed when the table is built, and the access levels.
   bool addAllowed = true, changeAllowed = true, deleteAllowed = true;

@@ -70,14 +70,14 @@ screens::WindowLayout formWindow() {
 FormField entry(int row, int col, std::string picture, rt::Binding value, unsigned options, std::string help,
                 int attr = -1) {
   FormField f;
-  f.spec = rt::EntrySpec{.row = row, .col = col, .picture = std::move(picture), .value = std::move(value),
+  f.def = rt::EntryDef{.row = row, .col = col, .picture = std::move(picture), .value = std::move(value),
                          .options = options, .help = std::move(help), .attr = attr};
   return f;
 }
 
-FormField choice(rt::ChoiceSpec spec) {
+FormField choice(rt::ChoiceDef def) {
   FormField f;
-  f.spec = std::move(spec);
+  f.def = std::move(def);
   return f;
 }
 
@@ -111,7 +111,7 @@ const screens::FormDesc& vendorForm() {
     f.fields = {
         code,
         entry(2, 61, date, VEN.DATE, NumLock | Overwrite | AutoExit, "VEN17"),
-        choice(rt::ChoiceSpec{.items = {{"Active", 4, 32}, {"Non-Active", 4, 39}},
+        choice(rt::ChoiceDef{.items = {{"Active", 4, 32}, {"Non-Active", 4, 39}},
                               .value = rt::Binding(VEN.TYPEMUS), .options = Required, .help = "VEN12"}),
         capitalised(entry(6, 23, "@s35", VEN.NAME, Required | LeftJustify, "VEN2")),
         capitalised(entry(7, 23, "@s30", VEN.ADDRESS, Required | LeftJustify, "VEN3")),

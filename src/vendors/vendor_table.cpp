@@ -50,7 +50,7 @@ screens::WindowLayout tableWindow(std::vector<LayoutText> legend) {
   return w;
 }
 
-std::vector<rt::DisplaySpec> vendorDetails() {
+std::vector<rt::DisplayDef> vendorDetails() {
   return {
       {.row = 7, .col = 21, .picture = "@s35", .value = rt::Binding(VEN.NAME), .attr = kValue},
       {.row = 8, .col = 21, .picture = "@s30", .value = rt::Binding(VEN.ADDRESS), .attr = kValue},

@@ -122,15 +122,15 @@ TEST_F(ScreenTest, SaveAndRestoreARectangleKeepCharactersAndColours) {
 
 // --- windows ---------------------------------------------------------------
 
-struct WindowSpec { int row, col, rows, cols; uint8_t attr; FrameStyle frame; const char* text; };
+struct WindowDef { int row, col, rows, cols; uint8_t attr; FrameStyle frame; const char* text; };
 
-constexpr std::array<WindowSpec, 3> kOverlapping{{
+constexpr std::array<WindowDef, 3> kOverlapping{{
     {3, 5, 10, 40, attr(15, 1), FrameStyle::Double, "first"},
     {6, 20, 8, 30, attr(0, 3), FrameStyle::Single, "second"},
     {2, 30, 15, 20, attr(14, 4), FrameStyle::None, "third"},
 }};
 
-int openSpec(Screen& s, const WindowSpec& w) {
+int openWindowDef(Screen& s, const WindowDef& w) {
   int id = s.openWindow(w.row, w.col, w.rows, w.cols, w.attr, w.frame);
   s.show(w.row + 1, w.col + 1, w.text, w.attr);
   return id;
@@ -141,7 +141,7 @@ int openSpec(Screen& s, const WindowSpec& w) {
 std::vector<Cell> expectedWith(const std::vector<int>& openIdx) {
   Screen ref(std::make_unique<HeadlessScreen>());
   paintPattern(ref);
-  for (int i : openIdx) openSpec(ref, kOverlapping[static_cast<size_t>(i)]);
+  for (int i : openIdx) openWindowDef(ref, kOverlapping[static_cast<size_t>(i)]);
   return ref.save(1, 1, kRows, kCols);
 }
 
@@ -151,7 +151,7 @@ TEST_F(ScreenTest, WindowsGiveBackWhatLayUnderThemInEveryCloseOrder) {
     installHeadlessScreen();
     paintPattern(screen());
     std::array<int, 3> ids{};
-    for (int i = 0; i < 3; ++i) ids[i] = openSpec(screen(), kOverlapping[i]);
+    for (int i = 0; i < 3; ++i) ids[i] = openWindowDef(screen(), kOverlapping[i]);
     std::vector<int> open{0, 1, 2};
     for (int victim : order) {
       ASSERT_TRUE(screen().closeWindow(ids[victim]));

@@ -32,7 +32,7 @@ enum Field { kLeave = 1, kCode, kDate, kName, kState, kShip, kPhone, kDue, kSave
 
 screens::FormField entry(int row, int col, std::string picture, rt::Binding value, unsigned options) {
   screens::FormField f;
-  f.spec = rt::EntrySpec{.row = row, .col = col, .picture = std::move(picture), .value = std::move(value),
+  f.def = rt::EntryDef{.row = row, .col = col, .picture = std::move(picture), .value = std::move(value),
                          .options = options, .help = "T"};
   return f;
 }
