@@ -27,23 +27,18 @@ constexpr int kDefaultCacheKiB = 2000;
 constexpr int kBatchCacheKiB = 65536;
 constexpr int64_t kWalSizeLimit = int64_t{16} << 20;
 
-std::string sqlName(std::string_view name) {
-  std::string q = "\"";
-  for (char c : name) {
-    if (c == '"') q += '"';
+// `s` between `quote` characters, a quote inside doubled (SQL's quoting rule).
+std::string sqlQuoted(std::string_view s, char quote) {
+  std::string q(1, quote);
+  for (char c : s) {
+    if (c == quote) q += quote;
     q += c;
   }
-  return q + "\"";
+  return q + quote;
 }
 
-std::string sqlText(std::string_view s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') q += '\'';
-    q += c;
-  }
-  return q + "'";
-}
+std::string sqlName(std::string_view name) { return sqlQuoted(name, '"'); }
+std::string sqlText(std::string_view s) { return sqlQuoted(s, '\''); }
 
 // One key column's value, as bound to a statement or read from a row.
 struct Value {

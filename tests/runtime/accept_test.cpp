@@ -13,22 +13,12 @@
 #include "runtime/headless_screen.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
+#include "support/key_script.h"
 #include "runtime/screen.h"
 
 namespace rt {
 namespace {
 
-using K = std::vector<int>;
-
-K text(std::string_view s) {
-  K out;
-  for (unsigned char c : s) out.push_back(c);
-  return out;
-}
-K operator+(K a, const K& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 class AcceptTest : public ::testing::Test {
  protected:

@@ -8,21 +8,11 @@
 #include "runtime/accept.h"
 #include "runtime/field_editor.h"
 #include "runtime/keys.h"
+#include "support/key_script.h"
 
 namespace rt {
 namespace {
 
-using K = std::vector<int>;
-
-K text(std::string_view s) {
-  K out;
-  for (unsigned char c : s) out.push_back(c);
-  return out;
-}
-K operator+(K a, const K& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 struct EditCase {
   const char* name;
