@@ -669,11 +669,11 @@ bool TableRun::listField(int key) {
     }
     change();
   } else if (key == rt::key::Del) {
-    remove();
+    if (d_.answersDelete) remove();
   } else if (key == opt_.CopyKey) {
     copyAdd();
   } else if (key == opt_.MultiAddKey) {
-    multiAdd();
+    if (d_.answersMultiAdd) multiAdd();
   } else if (key == rt::key::Down) {
     if (rowIndex_ < pageSize())
       ++rowIndex_;
