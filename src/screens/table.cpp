@@ -1,6 +1,7 @@
 // The table engine (see table.h). One TableRun lives for one call of a table
 // procedure; its members are the per-call state, the description is read-only.
 #include "screens/table.h"
+#include "screens/table_probe.h"
 
 #include <algorithm>
 

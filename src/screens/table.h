@@ -150,8 +150,4 @@ struct TableDesc {
 // Runs the table until the user leaves it (the table procedure itself).
 void runTable(const TableDesc& desc);
 
-// Measurement hook for benchmarks: records read from the table's file by the
-// table running now (0 when none runs).
-int64_t tableReads();
-
 }  // namespace screens
