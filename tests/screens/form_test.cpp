@@ -572,7 +572,7 @@ TEST_F(FormEngine, AnUnknownCodeOpensTheCodeTableAsALookup) {
   typeText("NEW");
   keys({key::Enter});
   typeText("new");
-  keys({key::Enter, key::Enter, key::Enter, 0, kReject, 'N', key::Enter});
+  keys({key::Enter, key::Enter, key::Enter, 0, kReject, 'N'});
   run();
   EXPECT_EQ(g_lookups, 1);
   EXPECT_EQ(g_lookupCode, "");
