@@ -20,8 +20,13 @@
 //  - Holds: one held record per storage object; holdRecord() on a record another
 //    station holds waits up to `waitSeconds` and then fails with RecordHeld.
 //    put/remove of a record another station holds fail with RecordHeld.
+//  - The whole-file lock: lockFile() waits up to `waitSeconds` for other
+//    stations' writes and locks, then fails with FileLocked. While another
+//    station has the file locked, add/put/remove/removeMatching and begin() fail
+//    with FileLocked at once and write nothing.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -79,6 +84,20 @@ class Storage {
   virtual int holdRecord(int64_t recordNumber, double waitSeconds) = 0;   // RecordHeld
   virtual void releaseRecord() = 0;
   virtual int64_t heldRecord() const = 0;                                 // 0 when none
+
+  virtual int lockFile(double waitSeconds) = 0;                           // FileLocked
+  virtual void unlockFile() = 0;
+  virtual bool fileLocked() const = 0;                                    // by this object
+
+  // Deletes every record whose first `fields` fields of key `key` equal those of
+  // `value`, a step of at most kRemoveStep records at a time, each step durable
+  // (or part of the open begin()); `progress` after each step with the running
+  // count. A record of the range another station holds stops it with RecordHeld
+  // before that step deletes anything; a held record of this object's is deleted
+  // and its hold dropped.
+  static constexpr int kRemoveStep = 1000;
+  virtual int removeMatching(int key, int fields, const Record& value, int64_t& removed,
+                             const std::function<void(int64_t)>& progress) = 0;
 
   virtual int begin() = 0;         // writes until commit() are one durable unit
   virtual int commit() = 0;
