@@ -11,6 +11,7 @@
 #include "services/alerts.h"
 #include "services/globals.h"
 #include "services/help_window.h"
+#include "tags/tags.h"
 
 void ZEPH() {
   zeph::installProcedureTable();
@@ -30,4 +31,6 @@ void ZEPH() {
   if (Mem.IdleOn) rt::keyboard().setIdle(IDLE_, Mem.IdleSeconds);
 
   APMENU();
+  // Tags of nobody belong to this station and end with it.
+  ENDTAGS_();
 }
