@@ -106,6 +106,16 @@ void RecordFile::create() {
   finish(store_->create());
 }
 
+void RecordFile::createIfMissing() {
+  if (!def_.creatable) return setError(NoCreateAttribute);
+  if (isOpen()) return setError(FileAlreadyOpen);
+  if (!layoutSound()) return;
+  store_ = makeSqliteStorage(def_, resolvePath(def_));
+  current_ = 0;
+  holdNext_ = false;
+  finish(store_->createIfMissing());
+}
+
 void RecordFile::close() {
   if (store_) store_->close();
   store_.reset();

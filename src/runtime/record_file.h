@@ -93,6 +93,10 @@ class RecordFile {
   // open) and leaves it open exclusive; 54 when not creatable; missing directories
   // on its path are made.
   void create();
+  // The same, except that a file another station has made meanwhile is opened
+  // (exclusive) as it is instead of emptied: for files stations create on first
+  // use. 5 while another station has it open.
+  void createIfMissing();
   void close();                  // also when not open (no error)
   // Rebuilds every key and the record count; opens the file exclusive first when
   // it is closed (5 when another station has it open); 63 when it is open shared

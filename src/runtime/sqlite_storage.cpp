@@ -185,6 +185,12 @@ class SqliteStorage final : public Storage {
 
   int open(OpenMode mode, bool checkKeys) override;
   int create() override;
+  int createIfMissing() override {
+    keepExisting_ = true;
+    const int c = create();
+    keepExisting_ = false;
+    return c;
+  }
   int build() override;
   void close() override;
   bool isOpen() const override { return db_ != nullptr; }
@@ -324,6 +330,7 @@ class SqliteStorage final : public Storage {
   OpenMode mode_ = OpenMode::Shared;
   StationLock lock_;
   int64_t held_ = 0;
+  bool keepExisting_ = false;        // create() of createIfMissing()
   bool fileLocked_ = false;          // this object has the whole file locked
   bool batchShared_ = false;         // a begin() without the file lock shares it until its end
   std::vector<sqlite3_stmt*> stmts_;
@@ -553,7 +560,9 @@ int SqliteStorage::create() {
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   int c = rc == SQLITE_OK ? configure() : fail(rc);
   if (!c) c = exec("BEGIN IMMEDIATE");
-  if (!c) {
+  if (!c && keepExisting_ && checkTable() == 0) {
+    c = exec("COMMIT");   // another station made it meanwhile: keep what it holds
+  } else if (!c) {
     // Empty whatever this file held: its table, count table, triggers and indexes.
     c = exec("DROP TABLE IF EXISTS " + table_ + "; DROP TABLE IF EXISTS " + countTable_);
     for (size_t i = 0; !c && i < schema_.size(); ++i) c = exec(schema_[i]);

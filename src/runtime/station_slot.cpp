@@ -22,4 +22,10 @@ void StationSlot::release() {
   slot_ = 0;
 }
 
+bool openExclusiveElsewhere(const FileDef& def) {
+  StationLock probe;
+  if (!probe.open(resolvePath(def) + ".lck")) return false;
+  return !probe.lockMode(false);   // closing the probe gives its read lock back
+}
+
 }  // namespace rt

@@ -25,4 +25,7 @@ class StationSlot {
   int slot_ = 0;
 };
 
+// True while another station has the file of `def` open exclusive. Never waits.
+bool openExclusiveElsewhere(const FileDef& def);
+
 }  // namespace rt

@@ -55,6 +55,9 @@ class Storage {
   // keys differ from the definition, BadRecord when a field has no column).
   virtual int open(OpenMode mode, bool checkKeys) = 0;
   virtual int create() = 0;        // creates or empties it, open exclusive
+  // Creates it unless it holds this file's table already (another station's
+  // create, made meanwhile, is kept); open exclusive either way.
+  virtual int createIfMissing() = 0;
   virtual int build() = 0;         // rebuilds keys and the record count; needs exclusive
   virtual void close() = 0;
   virtual bool isOpen() const = 0;

@@ -1,9 +1,14 @@
 // Opening and closing the tag file, its owners and its whole-file lock.
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "data/open_files.h"
 #include "data/records.h"
 #include "runtime/errors.h"
+#include "runtime/record_file.h"
+#include "runtime/station_slot.h"
 #include "services/chkerr.h"
 #include "services/globals.h"
 #include "services/messages.h"
@@ -55,16 +60,16 @@ void unlockTagFile() {
 
 // Tags a killed station left under the number this station now has. Cleared
 // quietly; when another station has the file locked, the next operation tries.
-void clearStale(int32_t owner) {
+void clearStale() {
   TagState& st = state();
-  if (!st.staleToClear || !TagFile_.isOpen()) return;
+  if (!st.staleToClear || !TagFile_.isOpen() || st.slot.slot() == 0) return;
   if (st.lockDepth == 0) {
     TagFile_.lock(0);
     if (rt::errorCode() == rt::FileLocked) return CLRERR();
     CHKERR("TAG_/24");
   }
   TF_.clear();
-  TF_.USR = owner;
+  TF_.USR = Tag.StationBase + st.slot.slot();
   TagFile_.removeMatching(TagFileRecord::PTRKEY, 1);
   CHKERR("TAG_/25");
   TF_.clear();
@@ -74,8 +79,8 @@ void clearStale(int32_t owner) {
 
 TagSession::TagSession() {
   OPENTF_(openedHere_);
-  owner_ = owner();
-  clearStale(owner_);
+  owner_ = tags::owner();
+  clearStale();
 }
 
 TagSession::~TagSession() { CLOSETF_(openedHere_); }
@@ -87,15 +92,42 @@ void invalidCall(std::string_view message) {
 
 }  // namespace tags
 
+namespace {
+
+// Stations shared the tag file make it on first use and may meet one another
+// doing so, or meet a station that has it to itself to rebuild its keys: the file
+// is made only when missing (one another station made meanwhile is kept), and a
+// station waits up to Tag.LockSeconds while another has the file to itself
+// instead of failing to open it.
+void waitForSharedTagFile() {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::seconds(Tag.LockSeconds);
+  for (;;) {
+    if (!std::filesystem::exists(rt::resolvePath(data::tagFileDef()))) {
+      TagFile_.createIfMissing();
+      const int code = rt::errorCode();
+      TagFile_.close();
+      if (code != rt::AccessDenied) return;   // made, or a failure OPEN_ reports
+    } else if (!rt::openExclusiveElsewhere(data::tagFileDef())) {
+      return;
+    }
+    if (Clock::now() >= deadline) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace
+
 void OPENTF_(int32_t& openedHere) {
   openedHere = 0;
   if (Tag.Open) return;
   if (Tag.Mode.empty()) Tag.Mode = sSingleMulti;
+  data::setTagFilePath(Tag.FileName);
+  if (Tag.Mode == "M") waitForSharedTagFile();
   const std::string globalMode = sSingleMulti;
   const uint8_t globalPolicy = Mem.CreatePolicy;
   sSingleMulti = Tag.Mode;
   Mem.CreatePolicy = Mem.TagCreatePolicy;
-  data::setTagFilePath(Tag.FileName);
   OPEN_(TagFile_, Tag.Open, openedHere, TF_, "TagFile_", 1);
   sSingleMulti = globalMode;
   Mem.CreatePolicy = globalPolicy;
