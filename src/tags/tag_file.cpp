@@ -35,31 +35,10 @@ int32_t owner() {
   return Tag.StationBase + st.slot.slot();
 }
 
-bool lockTagFile() {
-  TagState& st = state();
-  if (st.lockDepth > 0) {
-    ++st.lockDepth;
-    return true;
-  }
-  TagFile_.lock(Tag.LockSeconds);
-  if (rt::errorCode() == rt::FileLocked) {
-    CLRERR();
-    st.refusal = TagRefusal::InUse;
-    PAUSEMSG_(kInUseMessage);
-    return false;
-  }
-  CHKERR("TAG_/41");
-  st.lockDepth = 1;
-  return true;
-}
-
-void unlockTagFile() {
-  TagState& st = state();
-  if (st.lockDepth > 0 && --st.lockDepth == 0) TagFile_.unlock();
-}
-
-// Tags a killed station left under the number this station now has. Cleared
-// quietly; when another station has the file locked, the next operation tries.
+// Tags a killed station left under the number this station now has, cleared
+// quietly. A read clears them when the file is free at once; the first write
+// always does, under its own lock, so that nothing this station wrote itself
+// can be taken for a dead station's.
 void clearStale() {
   TagState& st = state();
   if (!st.staleToClear || !TagFile_.isOpen() || st.slot.slot() == 0) return;
@@ -75,6 +54,30 @@ void clearStale() {
   TF_.clear();
   if (st.lockDepth == 0) TagFile_.unlock();
   st.staleToClear = false;
+}
+
+bool lockTagFile() {
+  TagState& st = state();
+  if (st.lockDepth > 0) {
+    ++st.lockDepth;
+    return true;
+  }
+  TagFile_.lock(Tag.LockSeconds);
+  if (rt::errorCode() == rt::FileLocked) {
+    CLRERR();
+    st.refusal = TagRefusal::InUse;
+    PAUSEMSG_(kInUseMessage);
+    return false;
+  }
+  CHKERR("TAG_/41");
+  st.lockDepth = 1;
+  clearStale();
+  return true;
+}
+
+void unlockTagFile() {
+  TagState& st = state();
+  if (st.lockDepth > 0 && --st.lockDepth == 0) TagFile_.unlock();
 }
 
 TagSession::TagSession() {
@@ -94,7 +97,7 @@ void invalidCall(std::string_view message) {
 
 namespace {
 
-// Stations shared the tag file make it on first use and may meet one another
+// Stations sharing the tag file make it on first use and may meet one another
 // doing so, or meet a station that has it to itself to rebuild its keys: the file
 // is made only when missing (one another station made meanwhile is kept), and a
 // station waits up to Tag.LockSeconds while another has the file to itself

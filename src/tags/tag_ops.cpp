@@ -104,10 +104,13 @@ void clearAll(int32_t owner) {
   TF_.clear();
 }
 
-// Actions 5, 6, 7: one tag written under the file lock.
+// Actions 5, 6, 7: one tag written under the file lock. A refused value is told
+// only after the lock is given back, so no other station waits on the message.
 std::string tagOne(int16_t action, int16_t table, int32_t pointer, std::string_view value) {
   std::string stored;
   if (action == 5 && !valueOrRefuse(value, stored)) return "";
+  const bool valueFits = action != 7 || storedTagValue(value, stored);
+  bool refuseValue = false;
   TagSession session;
   if (!lockTagFile()) return "";
   const int32_t owner = session.owner();
@@ -138,7 +141,9 @@ std::string tagOne(int16_t action, int16_t table, int32_t pointer, std::string_v
         TagFile_.remove();
         CHKERR("TAG_/115");
         TF_.clear();
-      } else if (valueOrRefuse(value, stored)) {
+      } else if (!valueFits) {
+        refuseValue = true;
+      } else {
         newTag(owner, table, pointer, stored);
         TagFile_.add();
         CHKERR("TAG_/112");
@@ -147,6 +152,7 @@ std::string tagOne(int16_t action, int16_t table, int32_t pointer, std::string_v
       break;
   }
   unlockTagFile();
+  if (refuseValue) valueOrRefuse(value, stored);
   return result;
 }
 

@@ -359,7 +359,10 @@ TEST_F(TagsTest, ALockedTagFileIsWaitedForABoundedTimeThenRefused) {
   EXPECT_EQ(batch.join(), 0);
 }
 
-TEST_F(TagsTest, ALockHeldBrieflyIsWaitedFor) {
+TEST_F(TagsTest, ALockHeldBrieflyIsWaitedForAndTheTagsSetAfterTheWaitStay) {
+  // The other station has the file locked when this one takes its number, so
+  // what a dead station may have left under that number is cleared only under
+  // this station's first lock: nothing it sets itself may be taken for that.
   Tag.LockSeconds = 5;
   Station batch([](Channel& ch) {
     TAG_(10);
@@ -372,6 +375,8 @@ TEST_F(TagsTest, ALockHeldBrieflyIsWaitedFor) {
   ASSERT_EQ(batch.hear(), 'b');
   EXPECT_EQ(TAG_(5, 1, 2, "1"), Tag.Mark);
   EXPECT_EQ(tags::lastTagRefusal(), TagRefusal::None);
+  EXPECT_EQ(TAG_(5, 1, 3, "2"), Tag.Mark);
+  EXPECT_EQ(listed(1), (std::vector<std::string>{"2", "3"}));
   batch.say('x');
   EXPECT_EQ(batch.join(), 0);
 }
