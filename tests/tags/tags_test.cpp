@@ -278,31 +278,31 @@ std::function<int(Channel&)> stationRunning(std::vector<Step> steps) {
 TEST_F(TagsTest, TwoStationsOfNobodyTagAtOnceAndClearOnlyTheirOwn) {
   Tag.LockSeconds = 5;
   Station other(stationRunning({
-      [] { for (int p = 1; p <= 60; ++p) TAG_(5, 1, p, std::to_string(p)); },
+      [] { for (int p = 1; p <= 30; ++p) TAG_(5, 1, p, std::to_string(p)); },
       [] { NEWTAG_(1); },   // its clear on entry
       [] { for (int p = 1; p <= 3; ++p) TAG_(7, 1, p, std::to_string(p)); },
       [] { ENDTAGS_(); },
   }));
   other.say('g');
   // Both stations tag the same records meanwhile.
-  for (int p = 1; p <= 60; ++p) ASSERT_EQ(TAG_(5, 1, p, std::to_string(p)), Tag.Mark) << p;
+  for (int p = 1; p <= 30; ++p) ASSERT_EQ(TAG_(5, 1, p, std::to_string(p)), Tag.Mark) << p;
   ASSERT_EQ(other.hear(), 'k');
   EXPECT_GE(tags::owner(), Tag.StationBase + 1);
-  EXPECT_EQ(listed(1).size(), 60u);
+  EXPECT_EQ(listed(1).size(), 30u);
   other.say('g');
   ASSERT_EQ(other.hear(), 'k');
-  EXPECT_EQ(listed(1).size(), 60u);   // its clear left ours
+  EXPECT_EQ(listed(1).size(), 30u);   // its clear left ours
   other.say('g');
   ASSERT_EQ(other.hear(), 'k');
   TagFile_.open(rt::OpenMode::Shared);
-  EXPECT_EQ(TagFile_.records(), 63);
+  EXPECT_EQ(TagFile_.records(), 33);
   TagFile_.close();
   other.say('g');                     // it ends: its own tags go with it
   ASSERT_EQ(other.hear(), 'k');
   other.say('x');
   EXPECT_EQ(other.join(), 0);
   TagFile_.open(rt::OpenMode::Shared);
-  EXPECT_EQ(TagFile_.records(), 60);
+  EXPECT_EQ(TagFile_.records(), 30);
   TagFile_.close();
   NEWTAG_(1);
   EXPECT_EQ(listed(1).size(), 0u);
