@@ -74,6 +74,10 @@ int ScreenForm::Impl::waitKey(const FormField& f, const std::function<void()>& p
       detail::callHelp(helpOf(f));
       continue;
     }
+    if (k == key::Untypable) {  // a character no field can hold: refused, the text stays
+      screen().beep();
+      continue;
+    }
     return k;
   }
 }

@@ -29,6 +29,8 @@
 //  F1. F1 (2049) is handled before anything else while a field waits: it calls
 //      the help hook with the field's help id, or the screen's when the field has
 //      none, and the field goes on waiting. With no hook set, F1 does nothing.
+//      A character code page 437 cannot hold (key::Untypable) beeps, and the
+//      field goes on waiting with its text as it was.
 //  R5. An alerted key ends ACCEPT on the current field with that key, without the
 //      field's checks (required, left-justify). An entry whose text does not read
 //      back through its picture (a number too large for it) keeps the text as

@@ -50,13 +50,17 @@ int named(int base, Mods m) {
   return base;
 }
 
-// The code of a typed character (code page 437), 0 when it has none.
+// The code of a typed character (code page 437); Untypable for a character the
+// code page has no printable byte for, 0 for an ASCII control.
 int charCode(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
   if (c < 0x80) return 0;
   auto b = cp437::byteFor(c);
-  return b && key::isPrintable(*b) && *b >= 0x80 ? *b : 0;
+  return b && key::isPrintable(*b) && *b >= 0x80 ? *b : key::Untypable;
 }
+
+// kitty's codes for keys without a character lie in Unicode's private use area.
+bool isFunctionalCode(int c) { return c >= 0xE000 && c <= 0xF8FF; }
 
 // A control byte as a key (0x00..0x1F less Esc, and 0x7F).
 int controlKey(uint8_t b) {
@@ -172,6 +176,7 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final) {
       if (c >= '0' && c <= '9') return emit(0, true, c - '0');
     }
     if (m.shift && c >= 'a' && c <= 'z') c -= 32;
+    if (c < 0 || c > 0x10FFFF || isFunctionalCode(c)) return;  // a key the program has no code for
     emit(charCode(static_cast<char32_t>(c)));
   };
 

@@ -145,6 +145,27 @@ TEST_F(AcceptTest, AlertedKeysEndTheFieldWithoutItsChecks) {
   EXPECT_FALSE(isAlerted(key::CtrlEnter));
 }
 
+// A character code page 437 cannot hold (ł, €: the decoder's Untypable) is refused
+// with a beep; what was typed around it stays, in a text field and a number field.
+TEST_F(AcceptTest, ACharacterOutsideTheCodePageBeepsAndKeepsTheRest) {
+  std::string city;
+  double amount = 0;
+  ScreenForm f;
+  f.addEntry({.row = 1, .col = 1, .picture = "@s8", .value = city});
+  f.addEntry({.row = 2, .col = 1, .picture = "@n7.2", .value = amount});
+  keys(text("Wroc") + K{key::Untypable} + text("aw") + K{key::Enter} + text("12") + K{key::Untypable} +
+       K{key::Enter});
+  f.accept();
+  f.update(1);
+  EXPECT_EQ(f.field(), 1);
+  EXPECT_EQ(city, "Wrocaw  ");
+  EXPECT_EQ(beeps(), 1);
+  f.accept();
+  f.update(2);
+  EXPECT_EQ(amount, 12);
+  EXPECT_EQ(beeps(), 2);
+}
+
 TEST_F(AcceptTest, UpperCaseLeftJustifyAndAutoExit) {
   std::string state = "ny", city = "  Boston", zip;
   ScreenForm f;

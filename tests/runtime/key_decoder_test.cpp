@@ -172,8 +172,12 @@ TEST(KeyDecoder, Utf8TextBecomesCodePage437) {
   check({
       {"é", Both, {130}},
       {"Ç£½ñ", Both, {128, 156, 171, 164}},
-      {"€漢a", Both, {'a'}},        // not in code page 437: ignored
-      {"►", Both, {}},              // a glyph of a control code is not typed text
+      // Not in code page 437: a key of its own, so that the field can beep.
+      {"€漢a", Both, {key::Untypable, key::Untypable, 'a'}},
+      {"łó😀", Both, {key::Untypable, 162, key::Untypable}},
+      {"►", Both, {key::Untypable}},  // a glyph of a control code is not typed text
+      {"\x1b[322;2u", Xterm, {key::Untypable}},  // Shift-ł in CSI u
+      {"\x1b[57428u" "a", Xterm, {'a'}},          // a kitty key the program has no code for
       {"\xc3(", Both, {key::Alt('C'), '('}},  // not UTF-8: 8-bit Meta
   });
 }
