@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <functional>
+#include <regex>
 
 #include "data/records.h"
 #include "frame/globals.h"
