@@ -93,6 +93,22 @@ TEST_F(Vendors, TheVendorTableShowsItsLayoutListDetailsAndMarks) {
   EXPECT_EQ(s.cursorCol, TC(20));
 }
 
+// After a form closes, by F10 or by Esc (with "Save Changes?" answered No after
+// an edit), the cursor is on the table's locator at once (not where the form's
+// field was until the next key).
+TEST_F(Vendors, AfterTheFormClosesTheCursorIsOnTheLocator) {
+  fullVendor("ACME");
+  keys({0, key::Enter, 0, kReject, 0, key::Enter, 0, kAccept, 0, key::Enter, key::Enter, key::Enter, key::Enter,
+        'x', kReject, key::Right, key::Enter, 0, kReject});
+  run(VENDOR);
+  ASSERT_EQ(snaps().size(), 6u);
+  for (size_t i : {0u, 2u, 4u, 5u}) {
+    EXPECT_EQ(snap(i).cursorRow, TR(3)) << i;   // the locator's cursor
+    EXPECT_EQ(snap(i).cursorCol, TC(20)) << i;
+  }
+  EXPECT_NE(snap(1).cursorRow, TR(3));          // in the form: on its field
+}
+
 TEST_F(Vendors, EnterOpensTheFormForAChangeAndDelForADelete) {
   fullVendor("ACME");
   fullVendor("BEST");
