@@ -10,6 +10,7 @@
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
 #include "screens/alerts.h"
+#include "screens/status_notice.h"
 
 void ZEPH() {
   rt::Screen& s = rt::screen();
@@ -19,6 +20,7 @@ void ZEPH() {
 
   rt::setHelpFile("HELP.HLP");
   zeph::installHelpWindow();
+  screens::installFieldNotices();
 
   Tag.Mode = sSingleMulti;
   G_OPENFILES();

@@ -19,6 +19,7 @@
 #include "runtime/help.h"
 #include "runtime/keys.h"
 #include "runtime/picture.h"
+#include "screens/status_notice.h"
 #include "support/screen_data.h"
 
 namespace {
@@ -225,6 +226,33 @@ TEST_F(Vendors, TheFirstPhoneIsRequired) {
   EXPECT_EQ(snap(2).cursorRow, 11);   // AcceptKey's run stops on it
   EXPECT_EQ(Mem.Action, 2);
   EXPECT_EQ(storedVendor("ACME")->PHONE1.get(), 2175551234);
+}
+
+// A zip of one digit: Tab does not leave it (the screen would show "6" while the
+// old zip is saved), the status line says why, F10 stops on it with the reason,
+// and what is finally saved is what the screen shows.
+TEST_F(Vendors, AZipThatIsNoZipIsRefusedWithTheReasonAndNeverSavedUnseen) {
+  rt::setHelpFile(std::string(ZEPH_SOURCE_DIR) + "/help/HELP.HLP");
+  screens::installFieldNotices();
+  fullVendor("ACME");
+  VENDORS.open(rt::OpenMode::Shared);
+  Mem.VendorsOpen = 1;
+  VEN.CODE = "ACME";
+  VENDORS.get(VendorsRecord::VEND_KEY);
+  Mem.Action = 2;
+  for (int i = 0; i < 6; ++i) keys({key::Enter});   // code, status, name, address, city, state
+  keys({key::CtrlEnd, '6', key::Tab, 0, kAccept, 0, key::Esc, '6', '2', '7', '0', '2', kAccept});
+  run(VENDOR_UPD);
+  rt::setNoticeHook({});
+  rt::setHelpFile("");
+  ASSERT_EQ(snaps().size(), 2u);
+  for (const Snapshot& s : snaps()) {
+    EXPECT_EQ(trimmed(s.row(25)), "Zip Code takes 5 or 9 digits") << s.text;
+    EXPECT_EQ(s.at(8, 55, 10), "6    -    ");
+    EXPECT_EQ(s.cursorRow, 8);   // still on the zip
+  }
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(storedVendor("ACME")->ZIP.get(), 627020000);
 }
 
 // The help id of every field, in ACCEPT order (the date is reached with Up).
