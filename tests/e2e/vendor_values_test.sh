@@ -14,7 +14,10 @@ on_zip() {
 }
 
 zeph_data init --heading "Acme Supply"
-printf 'CODE,TYPEMUS,NAME,ADDRESS,CITY,STATE,ZIP,PHONE1\nACME,Active,Acme Tools,1 Main St,Springfield,Il,627010000,2175551234\n' \
+printf 'CODE\nUP\n' >"$E2E_DIR/ship.csv"; zeph_data import SHIP "$E2E_DIR/ship.csv"
+printf 'CODE\n30\n' >"$E2E_DIR/terms.csv"; zeph_data import NETCODE "$E2E_DIR/terms.csv"
+printf 'TAXCODE\nNY\n' >"$E2E_DIR/tax.csv"; zeph_data import TAXCODE "$E2E_DIR/tax.csv"
+printf 'CODE,TYPEMUS,NAME,ADDRESS,CITY,STATE,ZIP,PHONE1,SHIPMETHOD,NETCODE,TAXCODE\nACME,Active,Acme Tools,1 Main St,Springfield,Il,627010000,2175551234,UP,30,NY\n' \
   >"$E2E_DIR/vendors.csv"
 zeph_data import VENDORS "$E2E_DIR/vendors.csv"
 zeph_start
