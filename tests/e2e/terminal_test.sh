@@ -49,7 +49,7 @@ expect_row 1 "Record will be Changed"
 
 esc                                       # abandon: Save Changes? No
 wait_for "Save Changes?"
-press Right Enter
+type_text "N"
 wait_for "Vendor Maintenance Table"
 wait_stable
 [ "$(cursor)" = "$locator" ] || fail "the cursor is not on the locator ($locator) but at $(cursor)"

@@ -561,7 +561,7 @@ TEST_F(AcceptRefusals, ALeavingKeyIsRefusedWithTheReasonAndTheScreenKeepsTheValu
     int key;
     bool alerted;
   } leavings[] = {{key::Enter, false}, {key::Down, false}, {key::Tab, false}, {key::Tab, true},
-                  {key::Up, false},    {key::Up, true},    {key::ShiftTab, false}};
+                  {key::Up, false},    {key::Up, true},    {key::ShiftTab, false}, {key::ShiftTab, true}};
   for (const Case& c : cases) {
     for (const Leaving& l : leavings) {
       SCOPED_TRACE(std::string(c.picture) + " " + c.why + ", key " + std::to_string(l.key) +
@@ -589,6 +589,27 @@ TEST_F(AcceptRefusals, ALeavingKeyIsRefusedWithTheReasonAndTheScreenKeepsTheValu
       EXPECT_EQ(f.screenText(2), shownBefore);
       clearAlerts();
     }
+    // Esc and keypad "*" (delivered as Esc): the first puts the value back on the
+    // screen, the second leaves for the field before with that value shown.
+    keyboard().substitute(key::KeypadStar, key::Esc);
+    for (int back : {key::Esc, key::KeypadStar}) {
+      SCOPED_TRACE(std::string(c.picture) + " " + c.why + ", key " + std::to_string(back));
+      double value = c.value;
+      ScreenForm f;
+      f.addEntry({.row = 1, .col = 1, .picture = "@s4"});
+      f.addEntry({.row = 2, .col = 1, .picture = c.picture, .value = value, .help = c.help});
+      f.displayAll();
+      const std::string shownBefore = f.screenText(2);
+      keys(c.typed + K{back, back});
+      f.select(2);
+      f.accept();
+      EXPECT_EQ(f.field(), 1);
+      EXPECT_EQ(keycode(), key::Esc);
+      f.update(2);
+      EXPECT_EQ(value, c.value);
+      EXPECT_EQ(f.screenText(2), shownBefore);
+    }
+    keyboard().removeSubstitution(key::KeypadStar);
   }
 }
 

@@ -108,7 +108,7 @@ TEST_F(Vendors, TheVendorTableShowsItsLayoutListDetailsAndMarks) {
 TEST_F(Vendors, AfterTheFormClosesTheCursorIsOnTheLocator) {
   fullVendor("ACME");
   keys({0, key::Enter, 0, kReject, 0, key::Enter, 0, kAccept, 0, key::Enter, key::Enter, key::Enter, key::Enter,
-        'x', kReject, key::Right, key::Enter, 0, kReject});
+        'x', kReject, 'N', 0, kReject});
   run(VENDOR);
   ASSERT_EQ(snaps().size(), 6u);
   for (size_t i : {0u, 2u, 4u, 5u}) {
