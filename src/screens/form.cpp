@@ -7,18 +7,18 @@
 
 #include "data/open_files.h"
 #include "data/records.h"
-#include "frame/chkerr.h"
-#include "frame/native.h"
-#include "frame/pass.h"
-#include "frame/procedures.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
-#include "screens/alerts.h"
-#include "screens/messages.h"
-#include "screens/prompts.h"
-#include "screens/status_notice.h"
+#include "services/alerts.h"
+#include "services/chkerr.h"
+#include "services/chkpass.h"
+#include "services/messages.h"
+#include "services/native.h"
+#include "services/procedures.h"
+#include "services/prompts.h"
+#include "services/status_notice.h"
 
 namespace screens {
 namespace {
@@ -324,7 +324,7 @@ void FormEngine::codeRule(int n, const FormField& f) {
     form_->display(n);
     return;
   }
-  if (rt::errorCode() != rt::RecordNotFound) CHKERR(d_.at.codeRead);
+  if (rt::errorCode() != rt::RecordNotFound) CHKERR(cc.location);
   rt::clearError();
   const zeph::Procedure lookup = zeph::findProcedure(cc.lookupProcedure);
   if (!lookup) {
