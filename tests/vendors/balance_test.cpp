@@ -5,13 +5,9 @@
 #include "vendors/balance.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +17,7 @@
 #include "runtime/keys.h"
 #include "services/globals.h"
 #include "services/procedures.h"
+#include "support/holding_station.h"
 #include "support/screen_data.h"
 #include "vendors/vendors.h"
 
@@ -237,57 +234,13 @@ TEST_F(Balance, AFailedRewriteIsReportedAndReleasesTheHold) {
   EXPECT_EQ(storedDue("ACME"), 1250);
 }
 
-// Another station in a process of its own: it holds ACME, tells the test, then
-// runs `whileHolding` and keeps the hold `holdMs` longer before it ends. Started
-// before this process opens any file (SQLite connections never cross a fork).
-class HoldingStation {
- public:
-  HoldingStation(int holdMs, const std::function<void(VendorsRecord&, rt::RecordFile&)>& whileHolding) {
-    int up[2];
-    if (pipe(up) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(up[0]);
-      VendorsRecord buf;
-      rt::RecordFile file(data::vendorsDef(), buf);
-      file.open(rt::OpenMode::Shared);
-      buf.CODE = "ACME";
-      file.hold();
-      file.get(VendorsRecord::VEND_KEY);
-      const char c = rt::errorCode() == 0 ? 'h' : 'e';
-      (void)!write(up[1], &c, 1);
-      usleep(150 * 1000);   // the test is waiting for the hold by now
-      if (whileHolding) whileHolding(buf, file);
-      usleep(static_cast<useconds_t>(holdMs) * 1000);
-      _exit(rt::errorCode() == 0 ? 0 : 1);
-    }
-    close(up[1]);
-    pollfd p{up[0], POLLIN, 0};
-    char c = 0;
-    if (poll(&p, 1, 5000) == 1 && read(up[0], &c, 1) == 1) held_ = c == 'h';
-    close(up[0]);
-  }
-  ~HoldingStation() { join(); }
-  int join() {
-    int status = 0;
-    if (pid_ > 0) waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  bool held() const { return held_; }
-
- private:
-  pid_t pid_ = -1;
-  bool held_ = false;
-};
-
 // The sum starts only once the hold is taken: an invoice another program adds
 // while the other station still holds the vendor is counted, so no station can
 // store an older total after a newer one.
 TEST_F(Balance, TheUpdateWaitsForAVendorHeldElsewhereAndSumsAfterTakingTheHold) {
   addVendor({.code = "ACME"});
   addInvoices({{"ACME", 1000}});
-  HoldingStation station(150, [](VendorsRecord&, rt::RecordFile&) { addInvoices({{"ACME", 234}}); });
+  HoldingStation station("ACME", 150, [](VendorsRecord&, rt::RecordFile&) { addInvoices({{"ACME", 234}}); });
   ASSERT_TRUE(station.held());
   openVendorsAsTheTableDoes();
   const auto t0 = Clock::now();
@@ -308,7 +261,7 @@ TEST_F(Balance, TheUpdateWaitsForAVendorHeldElsewhereAndSumsAfterTakingTheHold) 
 TEST_F(Balance, AVendorStillHeldAfterTheWaitIsNotWritten) {
   addVendor({.code = "ACME", .due = 12.5});
   addInvoices({{"ACME", 1000}});
-  HoldingStation station(800, nullptr);
+  HoldingStation station("ACME", 800);
   ASSERT_TRUE(station.held());
   vendors::setBalanceHoldWait(0.2);
   openVendorsAsTheTableDoes();
@@ -328,7 +281,7 @@ TEST_F(Balance, AVendorStillHeldAfterTheWaitIsNotWritten) {
 TEST_F(Balance, ARecordRenamedWhileTheUpdateWaitedIsNotWritten) {
   addVendor({.code = "ACME", .due = 12.5});
   addInvoices({{"ACME", 1000}});
-  HoldingStation station(0, [](VendorsRecord& buf, rt::RecordFile& file) {
+  HoldingStation station("ACME", 0, [](VendorsRecord& buf, rt::RecordFile& file) {
     buf.CODE = "ACMX";
     file.put();
   });
