@@ -213,21 +213,23 @@ TEST_F(Balance, AVendorDeletedByAnotherStationIsNotWrittenAgain) {
   EXPECT_EQ(storedDue("BEST"), 0);
 }
 
-// A write that fails (another program keeps the vendor file's write lock past the
-// storage's busy wait) is reported; the hold is let go and the buffer is as it came.
+// A rewrite that fails (a trigger of another program refuses it) is reported; the
+// hold is let go and the buffer is as it came.
 TEST_F(Balance, AFailedRewriteIsReportedAndReleasesTheHold) {
   addVendor({.code = "ACME", .due = 12.5});
   addInvoices({{"ACME", 100}});
   openVendorsAsTheTableDoes();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(rt::resolvePath(data::vendorsDef()).c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto exec = [db](const char* sql) { EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+  exec("CREATE TRIGGER refuse BEFORE UPDATE ON VENDORS BEGIN SELECT RAISE(ABORT, 'refused'); END");
   keys({0, 'x'});
   update("ACME");
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  exec("DROP TRIGGER refuse");
   sqlite3_close(db);
   ASSERT_EQ(snaps().size(), 1u);
   EXPECT_NE(snap(0).row(25).find("Balance of ACME not updated: "), std::string::npos) << snap(0).row(25);
+  EXPECT_NE(snap(0).row(25).find("refused"), std::string::npos) << snap(0).row(25);   // the storage's words
   EXPECT_EQ(Mem.Action, kCaller);
   EXPECT_EQ(VENDORS.held(), 0);
   EXPECT_EQ(VEN.DUE.scaled(), 0);
