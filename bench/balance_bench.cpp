@@ -8,13 +8,15 @@
 // every vendor some, so one is added in the middle of the key). The peer is SQLite
 // summing the same invoices through the same index (a prepared statement of the
 // C API). Prints, per vendor,
-//   balance ROLE CODE invoices N reads R ms T sqlite_ms S
-// (R: ORDERAP records read; T and S medians of five runs; the stored VEN.DUE is
-// checked against SQLite's sum), then
+//   balance ROLE CODE invoices N reads R ms T sum_ms U sqlite_ms S
+// (R: ORDERAP records read; T the whole F8 - opening ORDERAP, the held re-read,
+// the sum and the durable rewrite; U the sum alone, what SQLite's figure S does;
+// medians of five runs; the stored VEN.DUE is checked against SQLite's sum), then
 //   reads balance_beyond_own_invoices X   the most records read past a vendor's
 //                                         own invoices (target <= 1: the record
 //                                         that ends the range)
-//   ratio balance_busiest_vs_sqlite3 R    the busiest vendor's time over SQLite's
+//   ratio balance_busiest_vs_sqlite3 R    the busiest vendor's F8 over SQLite's sum
+//   ratio balance_sum_busiest_vs_sqlite3 R  its sum alone over SQLite's sum
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -106,7 +108,7 @@ Peer sqliteSum(const Db& orderap, const std::string& code) {
 
 struct Ours {
   int64_t reads = 0, cents = 0;
-  double ms = 0;
+  double ms = 0, sumMs = 0;
 };
 
 // F8's call: the highlighted vendor read into the buffer, Mem.Action 0.
@@ -126,6 +128,18 @@ bool balanceUpdate(const std::string& code, Ours& o) {
     o.cents = VEN.DUE.scaled();
   }
   o.ms = median(times);
+  // The sum alone, with ORDERAP open as during the update.
+  int32_t here = 0;
+  OPEN_(ORDERAP, Mem.OrderApOpen, here, OR2, "ORDERAP");
+  times.clear();
+  for (int run = 0; run < 5; ++run) {
+    const auto t0 = Clock::now();
+    const vendors::DueResult r = vendors::computeVendorDue(code);
+    times.push_back(msSince(t0));
+    if (!r.ok() || r.cents != o.cents) return false;
+  }
+  CLOSE_(ORDERAP, Mem.OrderApOpen, here);
+  o.sumMs = median(times);
   return true;
 }
 
@@ -182,7 +196,7 @@ int main(int argc, char** argv) {
   }
   Db orderap(data / "ORDERAP.DAT");
   int64_t beyond = 0;
-  double busiestRatio = 0;
+  double busiestRatio = 0, busiestSumRatio = 0;
   int status = 0;
   for (const Pick& p : picks) {
     if (p.code.empty()) continue;
@@ -193,19 +207,24 @@ int main(int argc, char** argv) {
       continue;
     }
     const Peer peer = sqliteSum(orderap, p.code);
-    std::printf("balance %s %s invoices %lld reads %lld ms %.3f sqlite_ms %.3f\n", p.role, p.code.c_str(),
-                static_cast<long long>(peer.invoices), static_cast<long long>(ours.reads), ours.ms, peer.ms);
+    std::printf("balance %s %s invoices %lld reads %lld ms %.3f sum_ms %.3f sqlite_ms %.3f\n", p.role,
+                p.code.c_str(), static_cast<long long>(peer.invoices), static_cast<long long>(ours.reads), ours.ms,
+                ours.sumMs, peer.ms);
     if (ours.cents != peer.cents) {
       std::fprintf(stderr, "balance_bench: %s stored %lld cents, its invoices add up to %lld\n", p.code.c_str(),
                    static_cast<long long>(ours.cents), static_cast<long long>(peer.cents));
       status = 1;
     }
     beyond = std::max(beyond, ours.reads - peer.invoices);
-    if (&p == &picks.front() && peer.ms > 0) busiestRatio = ours.ms / peer.ms;
+    if (&p == &picks.front() && peer.ms > 0) {
+      busiestRatio = ours.ms / peer.ms;
+      busiestSumRatio = ours.sumMs / peer.ms;
+    }
   }
   CLOSE_(VENDORS, Mem.VendorsOpen, vendorsHere);
   std::printf("reads balance_beyond_own_invoices %lld\n", static_cast<long long>(beyond));
   std::printf("ratio balance_busiest_vs_sqlite3 %.2f\n", busiestRatio);
+  std::printf("ratio balance_sum_busiest_vs_sqlite3 %.2f\n", busiestSumRatio);
   std::fflush(stdout);
   std::error_code ec;
   if (!std::getenv("KEEP")) fs::remove_all(root, ec);
