@@ -10,8 +10,13 @@
 // (user numbers are SHORTs, -1 the master logon), where n is the lowest station
 // slot free among the stations running on the tag file (runtime/station_slot.h).
 // So one station's clearing never touches the tags another station is about to
-// print. A station's own tags go when it ends (ENDTAGS_, at the program's end);
-// those of a station that was killed go when the next station claims its slot.
+// print. A station's own tags go when it ends (ENDTAGS_, at the program's end;
+// not after a fatal error); those of a station that died go when the next
+// station claims its slot, before that station writes a tag of its own.
+//
+// Every call opens the tag file around its work unless it is open already: a
+// procedure that asks about many records (a report calling GETTAG_ per record)
+// opens it first with OPENTF_ and closes it with CLOSETF_ at its end.
 //
 // Guarantees:
 //  - Single tag writes (TAG_ 5, 6, 7, SETTAG_) and the clears (TAG_ 2, NEWTAG_)
