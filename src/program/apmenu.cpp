@@ -1,7 +1,7 @@
-#include "frame/apmenu.h"
+#include "program/apmenu.h"
 
-#include "frame/globals.h"
 #include "runtime/screen.h"
+#include "services/globals.h"
 
 namespace zeph {
 namespace {
@@ -23,10 +23,10 @@ void drawMainMenu(int top, int left) {
   s.show(top + 12, left + 26, " Enter To Select", kLegend);
 }
 
-MenuDescription describeMainMenu() {
+screens::MenuDesc describeMainMenu() {
   static_assert(kMainMenuRow == (rt::kRows - kMainMenuRows) / 2 + 1);
   static_assert(kMainMenuCol == (rt::kCols - kMainMenuCols) / 2 + 1);
-  MenuDescription m;
+  screens::MenuDesc m;
   m.rows = kMainMenuRows;
   m.cols = kMainMenuCols;
   m.attr = kBody;
@@ -48,11 +48,11 @@ MenuDescription describeMainMenu() {
 
 }  // namespace
 
-const MenuDescription& mainMenu() {
-  static const MenuDescription menu = describeMainMenu();
+const screens::MenuDesc& mainMenu() {
+  static const screens::MenuDesc menu = describeMainMenu();
   return menu;
 }
 
 }  // namespace zeph
 
-void APMENU() { zeph::runMenu(zeph::mainMenu()); }
+void APMENU() { screens::runMenu(zeph::mainMenu()); }

@@ -1,15 +1,15 @@
-#include "frame/clock.h"
+#include "program/clock.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "frame/globals.h"
 #include "runtime/cp437.h"
 #include "runtime/dates.h"
 #include "runtime/expr.h"
 #include "runtime/picture.h"
 #include "runtime/screen.h"
+#include "services/globals.h"
 
 namespace zeph {
 

@@ -1,4 +1,4 @@
-#include "frame/command_line.h"
+#include "program/command_line.h"
 
 #include <cctype>
 #include <string_view>

@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/command_line.h"
-#include "frame/native.h"
-#include "frame/zeph.h"
+#include "program/command_line.h"
+#include "program/zeph.h"
 #include "runtime/expr.h"
 #include "runtime/record_file.h"
 #include "runtime/screen.h"
 #include "runtime/terminal.h"
-#include "screens/messages.h"
+#include "services/messages.h"
+#include "services/native.h"
 
 #ifndef ZEPH_VERSION
 #define ZEPH_VERSION "unknown"

@@ -1,9 +1,8 @@
-#include "frame/pass.h"
+#include "program/pass.h"
 
-#include "frame/globals.h"
-#include "frame/native.h"
-#include "screens/justify.h"
-#include "screens/messages.h"
+#include "services/globals.h"
+#include "services/messages.h"
+#include "services/native.h"
 
 namespace {
 
@@ -41,16 +40,4 @@ int32_t PASS_(uint8_t job) {
   }
   Mem.CreatePolicy = savedPolicy;
   return result;
-}
-
-int32_t CHKPASS_(int32_t level, std::optional<std::string_view> message) {
-  if (Mem.Security == 0 || level == 0 || Mem.User == -1) return 1;
-  // Access records cannot be read until the logon is built: refuse.
-  if (Mem.AccessMessage) {
-    if (!message)
-      PAUSEMSG_(Texts::AccessDenied);
-    else if (!trimBlanks(*message).empty())
-      PAUSEMSG_(*message);
-  }
-  return 0;
 }

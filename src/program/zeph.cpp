@@ -1,17 +1,20 @@
-#include "frame/zeph.h"
+#include "program/zeph.h"
 
 #include "data/open_files.h"
-#include "frame/apmenu.h"
-#include "frame/clock.h"
-#include "frame/globals.h"
-#include "frame/help_window.h"
-#include "frame/pass.h"
+#include "program/apmenu.h"
+#include "program/clock.h"
+#include "program/pass.h"
+#include "program/procedure_table.h"
 #include "runtime/help.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
-#include "screens/alerts.h"
+#include "services/alerts.h"
+#include "services/globals.h"
+#include "services/help_window.h"
 
 void ZEPH() {
+  zeph::installProcedureTable();
+
   rt::Screen& s = rt::screen();
   s.setHue(7, 0);
   s.blank(1, 1, rt::kRows, rt::kCols);

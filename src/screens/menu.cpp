@@ -1,22 +1,22 @@
-#include "frame/menu_procedure.h"
+#include "screens/menu.h"
 
 #include <memory>
 
 #include "data/open_files.h"
 #include "data/records.h"
-#include "frame/globals.h"
-#include "frame/native.h"
-#include "frame/pass.h"
-#include "frame/procedures.h"
 #include "runtime/accept.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
-#include "screens/alerts.h"
-#include "screens/messages.h"
+#include "services/alerts.h"
+#include "services/chkpass.h"
+#include "services/globals.h"
+#include "services/messages.h"
+#include "services/native.h"
+#include "services/procedures.h"
 
-namespace zeph {
+namespace screens {
 
 int menuTop(int rows) { return (rt::kRows - rows) / 2 + 1; }
 int menuLeft(int cols) { return (rt::kCols - cols) / 2 + 1; }
@@ -25,7 +25,7 @@ namespace {
 
 enum Field { LeavingPoint = 1, SecondLeavingPoint = 2, Choices = 3 };
 
-int openMenuWindow(const MenuDescription& menu) {
+int openMenuWindow(const MenuDesc& menu) {
   rt::Screen& s = rt::screen();
   const int top = menuTop(menu.rows), left = menuLeft(menu.cols);
   const int id = s.openWindow(top, left, menu.rows, menu.cols, menu.attr, rt::FrameStyle::Double);
@@ -43,7 +43,7 @@ void notAvailable(std::string_view text) {
 
 class MenuRun {
  public:
-  explicit MenuRun(const MenuDescription& menu) : menu_(menu), settings_(Menu), form_(Form) {}
+  explicit MenuRun(const MenuDesc& menu) : menu_(menu), settings_(Menu), form_(Form) {}
 
   void run() {
     const bool withHeading = menu_.heading.width > 0;
@@ -183,7 +183,7 @@ class MenuRun {
       rt::screen().closeWindow(windowId_);
       windowId_ = 0;
     }
-    if (Procedure proc = findProcedure(item.procedure))
+    if (zeph::Procedure proc = zeph::findProcedure(item.procedure))
       proc();
     else
       notAvailable(item.text);
@@ -202,7 +202,7 @@ class MenuRun {
     if (menu_.heading.width > 0) CLOSE_(CONTROL, Mem.ControlOpen, controlOpenedHere_);
   }
 
-  const MenuDescription& menu_;
+  const MenuDesc& menu_;
   const MenuGroup settings_;
   const FormGroup form_;
   int32_t controlOpenedHere_ = 0;
@@ -215,6 +215,6 @@ class MenuRun {
 
 }  // namespace
 
-void runMenu(const MenuDescription& menu) { MenuRun(menu).run(); }
+void runMenu(const MenuDesc& menu) { MenuRun(menu).run(); }
 
-}  // namespace zeph
+}  // namespace screens

@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zeph {
+namespace screens {
 
 struct MenuItem {
   std::string_view text;        // as shown, blanks included
@@ -47,7 +47,7 @@ struct MenuHeading {
   int row = 0, col = 0, width = 0;   // inside the window; 0 width: no heading (CONTROL not read)
 };
 
-struct MenuDescription {
+struct MenuDesc {
   int rows = 0, cols = 0;       // the window, centred on the screen
   uint8_t attr = 0x07;          // its colour
   std::string help;             // help id of the screen and of the choices
@@ -59,10 +59,10 @@ struct MenuDescription {
   const uint8_t* accessLevel = nullptr;   // the level CHKPASS_ checks (nullptr: 0)
 };
 
-void runMenu(const MenuDescription& menu);
+void runMenu(const MenuDesc& menu);
 
 // Where a menu of this size sits: centred on the 80x25 screen.
 int menuTop(int rows);
 int menuLeft(int cols);
 
-}  // namespace zeph
+}  // namespace screens

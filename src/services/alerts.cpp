@@ -1,4 +1,4 @@
-#include "screens/alerts.h"
+#include "services/alerts.h"
 
 #include "runtime/keys.h"
 

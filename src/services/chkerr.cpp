@@ -1,16 +1,16 @@
-#include "frame/chkerr.h"
+#include "services/chkerr.h"
 
 #include <fstream>
 #include <iterator>
 #include <thread>
 
-#include "frame/native.h"
 #include "runtime/dates.h"
 #include "runtime/errors.h"
 #include "runtime/keyboard.h"
 #include "runtime/picture.h"
 #include "runtime/screen.h"
 #include "runtime/text_file.h"
+#include "services/native.h"
 
 namespace {
 

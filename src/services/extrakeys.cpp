@@ -1,7 +1,7 @@
-#include "frame/globals.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
-#include "screens/alerts.h"
+#include "services/alerts.h"
+#include "services/globals.h"
 
 namespace {
 // One kind of substitution: undo the alias in force, then put the new one in.

@@ -1,5 +1,5 @@
-#include "frame/globals.h"
-#include "screens/alerts.h"
+#include "services/alerts.h"
+#include "services/globals.h"
 
 void HOTSTOP_(rt::ScreenForm& screen) {
   const int stop = Mem.HotStop;

@@ -1,4 +1,4 @@
-#include "screens/justify.h"
+#include "services/justify.h"
 
 #include "runtime/expr.h"
 

@@ -1,4 +1,4 @@
-#include "frame/native.h"
 #include "runtime/accept.h"
+#include "services/native.h"
 
 void CLRKCD() { rt::clearKeycode(); }

@@ -1,12 +1,12 @@
-#include "screens/messages.h"
+#include "services/messages.h"
 
 #include <vector>
 
 #include "runtime/accept.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
-#include "screens/justify.h"
-#include "screens/prompts.h"
+#include "services/justify.h"
+#include "services/prompts.h"
 
 namespace {
 constexpr int kStatusRow = 25;

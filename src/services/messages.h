@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frame/globals.h"
+#include "services/globals.h"
 
 void openStatusLine();
 void closeStatusLine();

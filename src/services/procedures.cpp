@@ -1,4 +1,4 @@
-#include "frame/procedures.h"
+#include "services/procedures.h"
 
 #include <map>
 
@@ -10,11 +10,18 @@ std::map<std::string, Procedure, std::less<>>& overrides() {
   return table;
 }
 
+std::span<const NamedProcedure>& inForce() {
+  static std::span<const NamedProcedure> table;
+  return table;
+}
+
 }  // namespace
+
+void setProcedureTable(std::span<const NamedProcedure> table) { inForce() = table; }
 
 Procedure findProcedure(std::string_view name) {
   if (auto it = overrides().find(name); it != overrides().end()) return it->second;
-  for (const NamedProcedure& p : procedureTable())
+  for (const NamedProcedure& p : inForce())
     if (!name.empty() && p.name == name) return p.proc;
   return nullptr;
 }

@@ -1,8 +1,9 @@
-// Procedures called by name: the menus look up the procedure behind a choice
-// here, so a subsystem joins the program by adding one row to the table in
-// procedure_table.cpp (its header and its name) without touching the menu.
-// A name with no row is a procedure this build does not have yet; the caller
-// says so to the user instead of failing.
+// Procedures called by name: a menu choice, a form's code lookup or a hot key
+// finds the procedure behind a name here, so no layer below the program and no
+// subsystem includes another subsystem to call it. The program puts its table in
+// force at start (program/procedure_table.h: each subsystem's procedures are one
+// row there). A name with no row is a procedure this build does not have yet; the
+// caller says so to the user instead of failing.
 #pragma once
 #include <span>
 #include <string>
@@ -17,8 +18,9 @@ struct NamedProcedure {
   Procedure proc;
 };
 
-// Every procedure the menus may call (procedure_table.cpp).
-std::span<const NamedProcedure> procedureTable();
+// Puts `table` in force as the procedures callable by name (empty until then).
+// The table must outlive every call; the program's is a static array.
+void setProcedureTable(std::span<const NamedProcedure> table);
 
 // The procedure of that name (upper case, as written), or nullptr when this build has none.
 Procedure findProcedure(std::string_view name);

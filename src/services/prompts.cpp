@@ -1,11 +1,11 @@
-#include "screens/prompts.h"
+#include "services/prompts.h"
 
 #include <vector>
 
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
-#include "screens/justify.h"
+#include "services/justify.h"
 
 uint8_t LOCATEBREAK_(int64_t active) {
   if (active == 0) return 0;

@@ -25,8 +25,8 @@
 #include <string>
 #include <string_view>
 
-#include "frame/globals.h"
 #include "runtime/accept.h"
+#include "services/globals.h"
 
 
 // 1 when `active` is not 0 and the key waiting (not taken) is printable (32-254)

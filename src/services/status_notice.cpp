@@ -1,6 +1,6 @@
-#include "screens/status_notice.h"
+#include "services/status_notice.h"
 
-#include "screens/messages.h"
+#include "services/messages.h"
 
 namespace screens {
 

@@ -1,4 +1,4 @@
-#include "frame/apmenu.h"
+#include "program/apmenu.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <string>
 
 #include "data/records.h"
-#include "frame/globals.h"
-#include "frame/procedures.h"
 #include "runtime/accept.h"
 #include "runtime/errors.h"
 #include "runtime/keys.h"
 #include "runtime/record_file.h"
-#include "screens/alerts.h"
+#include "services/alerts.h"
+#include "services/globals.h"
+#include "services/procedures.h"
 #include "support/frame_fixture.h"
 
 namespace {

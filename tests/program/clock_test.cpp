@@ -1,4 +1,4 @@
-#include "frame/clock.h"
+#include "program/clock.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <regex>
 
-#include "frame/globals.h"
 #include "runtime/dates.h"
 #include "runtime/headless_screen.h"
 #include "runtime/screen.h"
+#include "services/globals.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
-#include "frame/pass.h"
+#include "program/pass.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "frame/globals.h"
 #include "runtime/keys.h"
+#include "services/chkpass.h"
+#include "services/globals.h"
 #include "support/frame_fixture.h"
 #include "support/program_end.h"
 

@@ -1,4 +1,4 @@
-#include "frame/zeph.h"
+#include "program/zeph.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <functional>
 
 #include "data/records.h"
-#include "frame/globals.h"
-#include "frame/procedures.h"
 #include "runtime/accept.h"
 #include "runtime/errors.h"
 #include "runtime/help.h"
 #include "runtime/keys.h"
 #include "runtime/record_file.h"
+#include "services/globals.h"
+#include "services/procedures.h"
 #include "support/frame_fixture.h"
 
 namespace {

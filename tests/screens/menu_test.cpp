@@ -1,13 +1,13 @@
-#include "frame/menu_procedure.h"
+#include "screens/menu.h"
 
 #include <gtest/gtest.h>
 
-#include "frame/globals.h"
-#include "frame/procedures.h"
 #include "runtime/errors.h"
 #include "runtime/keys.h"
 #include "runtime/record_file.h"
-#include "screens/alerts.h"
+#include "services/alerts.h"
+#include "services/globals.h"
+#include "services/procedures.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -18,8 +18,8 @@ int g_payments = 0;
 void payments() { ++g_payments; }
 
 // A small menu of its own, as the transaction menus are: no heading, no Exit.
-zeph::MenuDescription smallMenu() {
-  zeph::MenuDescription m;
+screens::MenuDesc smallMenu() {
+  screens::MenuDesc m;
   m.rows = 8;
   m.cols = 30;
   m.attr = rt::attr(15, 1);
@@ -46,11 +46,11 @@ class MenuProcedure : public FrameTest {
 };
 
 TEST_F(MenuProcedure, AMenuWithoutHeadingNeedsNoControlFileAndRunsItsChoices) {
-  const zeph::MenuDescription menu = smallMenu();
+  const screens::MenuDesc menu = smallMenu();
   std::string title, status;
-  rt::keyboard().setIdle([&] { title = row(zeph::menuTop(8) + 1); status = row(25); }, 1);
+  rt::keyboard().setIdle([&] { title = row(screens::menuTop(8) + 1); status = row(25); }, 1);
   keys({key::Enter, key::Down, key::Enter, 0, key::Enter, key::Up, key::Enter, key::Esc});
-  zeph::runMenu(menu);
+  screens::runMenu(menu);
   EXPECT_EQ(g_payments, 2);
   EXPECT_NE(title.find("Small Menu"), std::string::npos) << title;
   EXPECT_NE(status.find("Nothing Yet is not available yet"), std::string::npos) << status;

@@ -1,10 +1,10 @@
-#include "screens/alerts.h"
+#include "services/alerts.h"
 
 #include <gtest/gtest.h>
 
-#include "frame/globals.h"
 #include "runtime/accept.h"
 #include "runtime/keys.h"
+#include "services/globals.h"
 #include "support/frame_fixture.h"
 
 namespace {

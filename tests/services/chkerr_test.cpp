@@ -1,4 +1,4 @@
-#include "frame/chkerr.h"
+#include "services/chkerr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frame/globals.h"
+#include "services/globals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frame/help_window.h"
+#include "services/help_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screens/messages.h"
+#include "services/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "runtime/accept.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
-#include "screens/justify.h"
+#include "services/justify.h"
 #include "support/frame_fixture.h"
 
 namespace {

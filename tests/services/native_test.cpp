@@ -1,4 +1,4 @@
-#include "frame/native.h"
+#include "services/native.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "screens/prompts.h"
+#include "services/prompts.h"
 
 #include <gtest/gtest.h>
 
 #include "runtime/accept.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
-#include "screens/alerts.h"
-#include "screens/justify.h"
+#include "services/alerts.h"
+#include "services/justify.h"
 #include "support/frame_fixture.h"
 
 namespace {
