@@ -6,19 +6,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include "viewer/byte_masks.h"
 
 namespace viewer {
 namespace {
 
 constexpr size_t kBlock = 1 << 20;
 constexpr int kNameTries = 100;
-
-// A nonzero high bit in each byte of w that is zero.
-inline uint64_t zeroBytes(uint64_t w) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  return (w - kOnes) & ~w & kHigh;
-}
 
 // The directory part of a path ("." for a bare name) and its last part.
 std::string directoryOf(const std::string& path) {
@@ -44,41 +40,33 @@ std::string realTarget(const std::string& path) {
 
 }  // namespace
 
-void normaliseLineEnds(std::string_view in, std::string& out) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const size_t before = out.size();
-  out.resize(before + 2 * in.size());  // every byte a line feed at worst
-  char* o = out.data() + before;
+size_t normaliseLineEnds(std::string_view in, char* out) {
+  static constexpr uint8_t kChanged[] = {'\0', '\n', '\r', 0x1A};
+  char* o = out;
   const char* p = in.data();
   const size_t n = in.size();
-  size_t i = 0;
-  auto one = [&](char c) {
-    switch (c) {
-      case '\0':
-      case '\r':
-      case '\x1A': break;
-      case '\n':
+  // Runs of bytes that stay are copied whole; only the bytes between them are
+  // looked at one by one.
+  thread_local std::vector<uint64_t> masks;
+  byteMasks(reinterpret_cast<const uint8_t*>(p), n, kChanged, 4, masks);
+  MaskFinder changed(masks, n);
+  for (size_t i = 0; i < n;) {
+    size_t j = changed.next(i);
+    std::memcpy(o, p + i, j - i);
+    o += j - i;
+    // A run of changed bytes (a code's NULs, a CR LF) in one go.
+    for (; j < n; ++j) {
+      const char c = p[j];
+      if (c == '\n') {
         *o++ = '\r';
         *o++ = '\n';
+      } else if (c != '\0' && c != '\r' && c != '\x1A') {
         break;
-      default: *o++ = c;
+      }
     }
-  };
-  while (i + 8 <= n) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    // Eight bytes with none of NUL, LF, CR and Ctrl-Z are copied whole.
-    if ((zeroBytes(w) | zeroBytes(w ^ (kOnes * '\n')) | zeroBytes(w ^ (kOnes * '\r')) |
-         zeroBytes(w ^ (kOnes * 0x1A))) == 0) {
-      std::memcpy(o, &w, 8);
-      o += 8;
-    } else {
-      for (size_t k = 0; k < 8; ++k) one(p[i + k]);
-    }
-    i += 8;
+    i = j;
   }
-  for (; i < n; ++i) one(p[i]);
-  out.resize(static_cast<size_t>(o - out.data()));
+  return static_cast<size_t>(o - out);
 }
 
 rt::FileStatus fixFile(const std::string& path) {
@@ -108,17 +96,15 @@ rt::FileStatus fixFile(const std::string& path) {
     return why;
   };
 
-  std::string block(kBlock, '\0');
-  std::string clean;
-  clean.reserve(2 * kBlock);
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  std::unique_ptr<char[]> clean(new char[2 * kBlock]);  // every byte a line feed at worst
   for (uint64_t at = 0;;) {
     size_t got = 0;
-    status = in.readAt(at, block.data(), kBlock, got);
+    status = in.readAt(at, block.get(), kBlock, got);
     if (!status.ok()) return fail(status);
     if (got == 0) break;
-    clean.clear();
-    normaliseLineEnds(std::string_view(block.data(), got), clean);
-    status = out.write(clean.data(), clean.size());
+    const size_t cleanBytes = normaliseLineEnds(std::string_view(block.get(), got), clean.get());
+    status = out.write(clean.get(), cleanBytes);
     if (!status.ok()) return fail(status);
     at += got;
     if (got < kBlock) break;

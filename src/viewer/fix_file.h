@@ -19,8 +19,9 @@
 
 namespace viewer {
 
-// The byte rule: appends the clean form of `in` to `out`.
-void normaliseLineEnds(std::string_view in, std::string& out);
+// The byte rule: writes the clean form of `in` to `out`, which must have room
+// for 2 * in.size() bytes; returns the bytes written.
+size_t normaliseLineEnds(std::string_view in, char* out);
 
 // Cleans the report at host path `path` in place.
 rt::FileStatus fixFile(const std::string& path);

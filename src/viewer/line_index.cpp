@@ -2,16 +2,8 @@
 
 namespace viewer {
 
-void LineIndex::append(size_t length) {
-  const int64_t i = count_;  // 0-based number of the new line
-  if (i % kBlockLines == 0) blocks_.push_back(std::make_unique<Block>());
-  Block& block = *blocks_.back();
-  const int64_t inBlock = i % kBlockLines;
-  if (inBlock % kGroup == 0) block.groupStart[inBlock / kGroup] = end_;
-  block.length[inBlock] = static_cast<uint16_t>(length);
-  end_ += length;
-  ++count_;
-}
+// Uninitialised on purpose: every entry is written before it is read.
+void LineIndex::addBlock() { blocks_.push_back(std::unique_ptr<Block>(new Block)); }
 
 uint64_t LineIndex::start(int64_t line) const {
   const int64_t i = line - 1;

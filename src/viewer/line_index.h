@@ -21,7 +21,15 @@ namespace viewer {
 class LineIndex {
  public:
   // Appends a line that starts at end() and takes `length` bytes (1..65,535).
-  void append(size_t length);
+  void append(size_t length) {
+    const int64_t inBlock = count_ % kBlockLines;
+    if (inBlock == 0) addBlock();
+    Block& block = *blocks_.back();
+    if (inBlock % kGroup == 0) block.groupStart[inBlock / kGroup] = end_;
+    block.length[inBlock] = static_cast<uint16_t>(length);
+    end_ += length;
+    ++count_;
+  }
   int64_t count() const { return count_; }
   uint64_t start(int64_t line) const;  // 1 <= line <= count()
   uint64_t end() const { return end_; }
@@ -35,6 +43,7 @@ class LineIndex {
     uint64_t groupStart[kBlockLines / kGroup];
     uint16_t length[kBlockLines];
   };
+  void addBlock();
   std::vector<std::unique_ptr<Block>> blocks_;
   int64_t count_ = 0;
   uint64_t end_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "viewer/byte_masks.h"
 #include "viewer/line_pieces.h"
 #include "viewer/markers.h"
 
@@ -39,9 +40,10 @@ void ViewFile::close() {
   spans_.clear();
 }
 
-Outcome ViewFile::readBlock(int64_t first, rt::FileStatus& status) {
+Outcome ViewFile::readBlock(int64_t first, bool listLines, rt::FileStatus& status) {
   spans_.clear();
   blockBytes_ = 0;
+  blockLines_ = 0;
   const bool indexed = first <= index_.count();
   const uint64_t at = indexed ? index_.start(first) : index_.end();
   size_t got = 0;
@@ -50,8 +52,19 @@ Outcome ViewFile::readBlock(int64_t first, rt::FileStatus& status) {
   const bool atEof = got < kBlock;
   int64_t line = first;
   size_t off = 0;
+  const uint8_t* b = block_.data();
+  static constexpr uint8_t kLineFeed[] = {kLf};
+  byteMasks(b, got, kLineFeed, 1, masks_);
+  MaskFinder lineFeeds(masks_, got);
   for (;;) {
-    Piece piece = nextPiece(block_.data() + off, got - off, atEof);
+    // The common line, decided here: a line feed within the limit, followed by
+    // neither a marker's 0xFF nor a carriage return. nextPiece decides the rest.
+    const size_t lf = lineFeeds.next(off);
+    Piece piece;
+    if (lf + 1 < got && lf - off < kReadLimit && b[lf + 1] != kMarkerFill && b[lf + 1] != kCr)
+      piece = {lf - off, lf + 1 - off};
+    else
+      piece = nextPiece(b + off, got - off, atEof);
     if (piece.needMore) break;
     if (piece.length == 0) {  // the end of the file
       if (line <= index_.count()) {
@@ -62,12 +75,13 @@ Outcome ViewFile::readBlock(int64_t first, rt::FileStatus& status) {
       break;
     }
     if (line > index_.count()) index_.append(piece.length);
-    spans_.push_back({off, piece.content});
+    if (listLines) spans_.push_back({off, piece.content});
     off += piece.length;
     ++line;
   }
   blockBytes_ = off;
-  return spans_.empty() ? Outcome::PastEnd : Outcome::Done;
+  blockLines_ = line - first;
+  return blockLines_ == 0 ? Outcome::PastEnd : Outcome::Done;
 }
 
 Outcome ViewFile::reach(int64_t line, rt::FileStatus& status, const StopCheck& stop) {
@@ -78,7 +92,7 @@ Outcome ViewFile::reach(int64_t line, rt::FileStatus& status, const StopCheck& s
   }
   while (index_.count() < line && !endFound_) {
     if (stop && stop()) return Outcome::Stopped;
-    if (readBlock(index_.count() + 1, status) == Outcome::Error) return Outcome::Error;
+    if (readBlock(index_.count() + 1, false, status) == Outcome::Error) return Outcome::Error;
   }
   return index_.count() >= line ? Outcome::Done : Outcome::PastEnd;
 }
@@ -99,24 +113,36 @@ rt::FileStatus ViewFile::content(int64_t line, std::string& out) {
   return {};
 }
 
+namespace {
+
+// How common a byte is in report text, for choosing the byte a search looks
+// for first: the rarer, the fewer places to compare.
+int commonness(uint8_t c) {
+  static constexpr const char* kLetters = "zqjxkvbpygfwmucldrhsnioate";  // rarest first
+  if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+  if (c >= 'A' && c <= 'Z') return 10 + static_cast<int>(std::strchr(kLetters, c + 32) - kLetters);
+  if (c >= '0' && c <= '9') return 40;
+  if (c == ' ') return 100;
+  if (std::strchr(".,-/:()$", c) && c != 0) return 30;
+  return 1;
+}
+
+uint8_t foldAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+}  // namespace
+
 bool ViewFile::blockHits(std::string_view upperText, int64_t& hit) {
-  uint8_t* b = block_.data();
+  const uint8_t* b = block_.data();
   const size_t n = blockBytes_;
   const size_t count = spans_.size();
-  auto spanOf = [&](size_t pos) {  // the span that holds byte `pos`
-    auto it = std::upper_bound(spans_.begin(), spans_.end(), pos,
-                               [](size_t p, const Span& s) { return p < s.start; });
-    return static_cast<size_t>(it - spans_.begin()) - 1;
-  };
+  const size_t m = upperText.size();
   auto matchesShown = [&](size_t j) {
     shownText(std::string_view(reinterpret_cast<const char*>(b) + spans_[j].start, spans_[j].content), scratch_);
+    upperAscii(scratch_.data(), scratch_.size());
     return scratch_.find(upperText) != std::string::npos;
   };
-  // Folding touches letters only, never line feeds, carriage returns or marker
-  // bytes, so the lines are found the same in the folded block.
-  upperAscii(reinterpret_cast<char*>(b), n);
 
-  // A needle with a line feed, carriage return or marker byte of its own is
+  // A text with a line feed, carriage return or marker byte of its own is
   // compared with every line's shown text.
   if (upperText.find_first_of(std::string_view("\n\r\xFF", 3)) != std::string_view::npos) {
     for (size_t j = 0; j < count; ++j)
@@ -127,53 +153,55 @@ bool ViewFile::blockHits(std::string_view upperText, int64_t& hit) {
     return false;
   }
 
-  // Lines whose shown text differs from their bytes other than at the end (a
-  // carriage return inside, or a marker) are "special": they are compared by
-  // their shown text. In every other line a match of the bytes is the match.
-  special_.assign(count, 0);
-  for (size_t pos = 0, j = 0; pos < n;) {
-    const void* cr = std::memchr(b + pos, kCr, n - pos);
-    if (!cr) break;
-    size_t c = static_cast<size_t>(static_cast<const uint8_t*>(cr) - b);
+  // Every match holds the text's rarest byte, in either case: only the places
+  // of that byte are compared. A line whose shown text is not its bytes (a
+  // carriage return inside, or a marker) is compared by its shown text, once.
+  size_t r = 0;
+  for (size_t i = 1; i < m; ++i)
+    if (commonness(static_cast<uint8_t>(upperText[i])) < commonness(static_cast<uint8_t>(upperText[r]))) r = i;
+  const auto up = static_cast<uint8_t>(upperText[r]);
+  const uint8_t look[] = {up, up >= 'A' && up <= 'Z' ? static_cast<uint8_t>(up + 32) : up};
+  byteMasks(b, n, look, 2, masks_);
+  MaskFinder places(masks_, n);
+  auto special = [&](const Span& s) {
+    const uint8_t* from = b + s.start;
+    const uint8_t* end = from + s.content;
+    if (s.content > 1 && std::memchr(from, kCr, s.content - 1)) return true;
+    for (const uint8_t* p = from; (p = static_cast<const uint8_t*>(std::memchr(p, kMarkerFill, end - p))); ++p)
+      if (p > from && isMarker(p - 1, static_cast<size_t>(end - (p - 1)))) return true;
+    return false;
+  };
+  size_t j = 0;
+  size_t looked = SIZE_MAX;  // the line whose kind is known, and its kind
+  bool isSpecial = false;
+  for (size_t c = places.next(0); c < n; c = places.next(c + 1)) {
     while (j + 1 < count && spans_[j + 1].start <= c) ++j;
-    const size_t contentEnd = spans_[j].start + spans_[j].content;
-    if (c + 1 < contentEnd) special_[j] = 1;
-    pos = c + 1;
-  }
-  for (size_t pos = 0, j = 0; pos < n;) {
-    const void* ff = std::memchr(b + pos, kMarkerFill, n - pos);
-    if (!ff) break;
-    size_t f = static_cast<size_t>(static_cast<const uint8_t*>(ff) - b);
-    pos = f + 1;
-    if (f == 0 || !isCodeNumber(b[f - 1])) continue;
-    while (j + 1 < count && spans_[j + 1].start <= f - 1) ++j;
-    const size_t contentEnd = spans_[j].start + spans_[j].content;
-    if (f - 1 < contentEnd && isMarker(b + f - 1, contentEnd - (f - 1))) {
-      special_[j] = 1;
-      pos = f - 1 + kMarkerSize;
+    const Span& s = spans_[j];
+    const size_t contentEnd = s.start + s.content;
+    if (c >= contentEnd) continue;
+    if (j != looked) {
+      looked = j;
+      isSpecial = special(s);
+    } else if (isSpecial) {
+      continue;  // already compared by its shown text
     }
-  }
-
-  size_t raw = count;  // the first ordinary line with a match of the bytes
-  for (size_t pos = 0; pos + upperText.size() <= n;) {
-    const void* m = memmem(b + pos, n - pos, upperText.data(), upperText.size());
-    if (!m) break;
-    size_t q = static_cast<size_t>(static_cast<const uint8_t*>(m) - b);
-    size_t j = spanOf(q);
-    if (!special_[j] && q + upperText.size() <= spans_[j].start + spans_[j].content) {
-      raw = j;
-      break;
+    if (isSpecial) {
+      if (matchesShown(j)) {
+        hit = static_cast<int64_t>(j);
+        return true;
+      }
+      continue;
     }
-    pos = q + 1;
-  }
-  for (size_t j = 0; j < raw; ++j)
-    if (special_[j] && matchesShown(j)) {
+    if (c < s.start + r || c - r + m > contentEnd) continue;
+    const uint8_t* at = b + c - r;
+    size_t i = 0;
+    while (i < m && foldAscii(at[i]) == static_cast<uint8_t>(upperText[i])) ++i;
+    if (i == m) {
       hit = static_cast<int64_t>(j);
       return true;
     }
-  if (raw == count) return false;
-  hit = static_cast<int64_t>(raw);
-  return true;
+  }
+  return false;
 }
 
 Outcome ViewFile::search(std::string_view upperText, int64_t fromLine, int64_t& found, rt::FileStatus& status,
@@ -185,7 +213,7 @@ Outcome ViewFile::search(std::string_view upperText, int64_t fromLine, int64_t& 
   for (int64_t line = fromLine;;) {
     if (line > index_.count() && endFound_) return Outcome::PastEnd;
     if (stop && stop()) return Outcome::Stopped;
-    Outcome r = readBlock(line, status);
+    Outcome r = readBlock(line, true, status);
     if (r != Outcome::Done) return r;
     int64_t hit = 0;
     if (blockHits(upperText, hit)) {

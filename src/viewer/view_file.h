@@ -65,18 +65,20 @@ class ViewFile {
     size_t start;     // in the block
     size_t content;
   };
-  // Reads the block at where line `first` starts (indexing it as needed) and
-  // lists its whole lines in spans_; false at the end of the file.
-  Outcome readBlock(int64_t first, rt::FileStatus& status);
+  // Reads the block at where line `first` starts, indexing its lines as
+  // needed, and (with `listLines`) lists its whole lines in spans_. PastEnd
+  // when the file ends before line `first`.
+  Outcome readBlock(int64_t first, bool listLines, rt::FileStatus& status);
   bool blockHits(std::string_view upperText, int64_t& hit);
 
   rt::BinaryFile file_;
   LineIndex index_;
   bool endFound_ = false;
   std::vector<uint8_t> block_;
-  size_t blockBytes_ = 0;
+  size_t blockBytes_ = 0;   // the bytes of the block's whole lines
+  int64_t blockLines_ = 0;
   std::vector<Span> spans_;
-  std::vector<uint8_t> special_;
+  std::vector<uint64_t> masks_;
   std::string scratch_;
 };
 

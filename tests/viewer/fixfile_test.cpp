@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string clean(std::string_view in) {
-  std::string out;
-  viewer::normaliseLineEnds(in, out);
+  std::string out(2 * in.size(), '?');
+  out.resize(viewer::normaliseLineEnds(in, out.data()));
   return out;
 }
 

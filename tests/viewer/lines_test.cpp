@@ -3,6 +3,7 @@
 // keeps.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "viewer/line_pieces.h"
@@ -119,6 +120,12 @@ TEST_F(ViewerTest, TheCallersVariablesTellOnlyWhatTheReadsHaveShown) {
   EXPECT_EQ(VIEWREAD__(100, buffer, 1, 10, linesKnown, endKnown), 0);  // straight past the end
   EXPECT_EQ(linesKnown, 23);
   EXPECT_EQ(endKnown, 1);
+
+  // The index is the run's own: viewing leaves no file beside the report that
+  // another viewer of the same report could share or cut short.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"REPORT.TXT"});
 }
 
 TEST_F(ViewerTest, LongestLengthFromTheSecondColumn) {
