@@ -62,7 +62,7 @@ struct CodeCheck {
   FileUse table{};    // the code file (opened by the form as a lookup file)
   int key = 0;        // its key on the code
   int codeField = 0;  // the code field's index in the code file's record
-  // The code table's table procedure, called by name (frame/procedures.h) so
+  // The code table's table procedure, called by name (services/procedures.h) so
   // that it is found once the program has it; until then the notice below.
   std::string_view lookupProcedure{};
   std::string_view what{};  // "Shipping code": the notice when no table is available
