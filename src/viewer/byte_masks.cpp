@@ -62,13 +62,34 @@ const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 
 }  // namespace
 
-void byteMasks(const uint8_t* b, size_t n, const uint8_t* set, int count, std::vector<uint64_t>& masks) {
+std::vector<MaskKernel> availableMaskKernels() {
+  std::vector<MaskKernel> kernels{MaskKernel::Plain};
+#if defined(__x86_64__)
+  kernels.push_back(MaskKernel::Sse2);
+  if (kHasAvx2) kernels.push_back(MaskKernel::Avx2);
+#endif
+  return kernels;
+}
+
+void byteMasksWith(MaskKernel kernel, const uint8_t* b, size_t n, const uint8_t* set, int count,
+                   std::vector<uint64_t>& masks) {
   masks.resize((n + 63) / 64);
   size_t done = 0;
 #if defined(__x86_64__)
-  done = kHasAvx2 ? masksAvx2(b, n, set, count, masks.data()) : masksSse2(b, n, set, count, masks.data());
+  if (kernel == MaskKernel::Avx2 && kHasAvx2) done = masksAvx2(b, n, set, count, masks.data());
+  else if (kernel != MaskKernel::Plain) done = masksSse2(b, n, set, count, masks.data());
+#else
+  (void)kernel;
 #endif
   masksPlain(b, done, n, set, count, masks.data());
+}
+
+void byteMasks(const uint8_t* b, size_t n, const uint8_t* set, int count, std::vector<uint64_t>& masks) {
+#if defined(__x86_64__)
+  byteMasksWith(kHasAvx2 ? MaskKernel::Avx2 : MaskKernel::Sse2, b, n, set, count, masks);
+#else
+  byteMasksWith(MaskKernel::Plain, b, n, set, count, masks);
+#endif
 }
 
 }  // namespace viewer

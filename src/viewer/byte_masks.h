@@ -15,6 +15,13 @@ namespace viewer {
 // to (n + 63) / 64 words.
 void byteMasks(const uint8_t* b, size_t n, const uint8_t* set, int count, std::vector<uint64_t>& masks);
 
+// The ways of making the masks; byteMasks takes the fastest this processor
+// has. The same masks whichever is used (tests run every one available).
+enum class MaskKernel { Plain, Sse2, Avx2 };
+std::vector<MaskKernel> availableMaskKernels();
+void byteMasksWith(MaskKernel kernel, const uint8_t* b, size_t n, const uint8_t* set, int count,
+                   std::vector<uint64_t>& masks);
+
 // The set bits of masks made by byteMasks, in order.
 class MaskFinder {
  public:

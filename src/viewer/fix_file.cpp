@@ -13,7 +13,7 @@
 namespace viewer {
 namespace {
 
-constexpr size_t kBlock = 1 << 20;
+constexpr size_t kBlock = 1 << 18;
 constexpr int kNameTries = 100;
 
 // The directory part of a path ("." for a bare name) and its last part.

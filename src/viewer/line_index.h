@@ -22,11 +22,10 @@ class LineIndex {
  public:
   // Appends a line that starts at end() and takes `length` bytes (1..65,535).
   void append(size_t length) {
-    const int64_t inBlock = count_ % kBlockLines;
+    const auto inBlock = static_cast<uint64_t>(count_) & (kBlockLines - 1);
     if (inBlock == 0) addBlock();
-    Block& block = *blocks_.back();
-    if (inBlock % kGroup == 0) block.groupStart[inBlock / kGroup] = end_;
-    block.length[inBlock] = static_cast<uint16_t>(length);
+    if (inBlock % kGroup == 0) last_->groupStart[inBlock / kGroup] = end_;
+    last_->length[inBlock] = static_cast<uint16_t>(length);
     end_ += length;
     ++count_;
   }
@@ -37,14 +36,15 @@ class LineIndex {
   size_t memoryBytes() const;          // what the index holds allocated
 
  private:
-  static constexpr int64_t kGroup = 64;            // lines per full offset
-  static constexpr int64_t kBlockLines = 65536;    // lines per allocation
+  static constexpr uint64_t kGroup = 64;           // lines per full offset
+  static constexpr uint64_t kBlockLines = 65536;   // lines per allocation
   struct Block {
     uint64_t groupStart[kBlockLines / kGroup];
     uint16_t length[kBlockLines];
   };
   void addBlock();
   std::vector<std::unique_ptr<Block>> blocks_;
+  Block* last_ = nullptr;  // blocks_.back()
   int64_t count_ = 0;
   uint64_t end_ = 0;
 };

@@ -10,7 +10,7 @@
 namespace viewer {
 namespace {
 
-constexpr size_t kBlock = 1 << 20;
+constexpr size_t kBlock = kViewBlock;
 static_assert(kBlock > kPieceLookahead, "a block must always hold one whole line");
 
 constexpr uint8_t kLf = 10;
@@ -46,39 +46,67 @@ Outcome ViewFile::readBlock(int64_t first, bool listLines, rt::FileStatus& statu
   blockLines_ = 0;
   const bool indexed = first <= index_.count();
   const uint64_t at = indexed ? index_.start(first) : index_.end();
-  size_t got = 0;
-  status = file_.readAt(at, block_.data(), kBlock, got);
+  status = file_.readAt(at, block_.data(), kBlock, blockRead_);
   if (!status.ok()) return Outcome::Error;
+  return walkBlock(first, listLines, status);
+}
+
+Outcome ViewFile::walkBlock(int64_t first, bool listLines, rt::FileStatus& status) {
+  spans_.clear();
+  const size_t got = blockRead_;
   const bool atEof = got < kBlock;
   int64_t line = first;
   size_t off = 0;
   const uint8_t* b = block_.data();
+  const int64_t indexedBefore = index_.count();  // lines after it are new
+  auto take = [&](size_t content, size_t length) __attribute__((always_inline)) {
+    if (line > indexedBefore) index_.append(length);
+    if (listLines) spans_.push_back({off, content});
+    off += length;
+    ++line;
+  };
+  // nextPiece's lines from `off` until off passes `upTo`. False when the block
+  // ends first (a line that needs more bytes, or the end of the file).
+  bool ended = false;
+  auto slowUntil = [&](size_t upTo) {
+    while (off <= upTo) {
+      Piece piece = nextPiece(b + off, got - off, atEof);
+      if (piece.needMore) return false;
+      if (piece.length == 0) {
+        ended = true;
+        return false;
+      }
+      take(piece.content, piece.length);
+    }
+    return true;
+  };
+
   static constexpr uint8_t kLineFeed[] = {kLf};
   byteMasks(b, got, kLineFeed, 1, masks_);
-  MaskFinder lineFeeds(masks_, got);
-  for (;;) {
-    // The common line, decided here: a line feed within the limit, followed by
-    // neither a marker's 0xFF nor a carriage return. nextPiece decides the rest.
-    const size_t lf = lineFeeds.next(off);
-    Piece piece;
-    if (lf + 1 < got && lf - off < kReadLimit && b[lf + 1] != kMarkerFill && b[lf + 1] != kCr)
-      piece = {lf - off, lf + 1 - off};
-    else
-      piece = nextPiece(b + off, got - off, atEof);
-    if (piece.needMore) break;
-    if (piece.length == 0) {  // the end of the file
-      if (line <= index_.count()) {
-        status = changedUnderUs();
-        return Outcome::Error;
+  bool more = true;
+  for (size_t w = 0; w < masks_.size() && more; ++w) {
+    for (uint64_t m = masks_[w]; m != 0; m &= m - 1) {
+      const size_t lf = w * 64 + static_cast<size_t>(__builtin_ctzll(m));
+      if (lf < off) continue;  // inside a line already taken
+      // The common line, decided here: a line feed within the limit, followed
+      // by neither a marker's 0xFF nor a carriage return. nextPiece decides the
+      // rest (and gives the same for these).
+      if (lf + 1 < got && lf - off < kReadLimit && b[lf + 1] != kMarkerFill && b[lf + 1] != kCr) {
+        take(lf - off, lf + 1 - off);
+        continue;
       }
-      endFound_ = true;
-      break;
+      if (!slowUntil(lf)) {
+        more = false;
+        break;
+      }
     }
-    if (line > index_.count()) index_.append(piece.length);
-    if (listLines) spans_.push_back({off, piece.content});
-    off += piece.length;
-    ++line;
   }
+  if (more) slowUntil(got);  // the lines after the last line feed
+  if (ended && line <= index_.count()) {
+    status = changedUnderUs();  // the file ends before lines it had
+    return Outcome::Error;
+  }
+  if (ended) endFound_ = true;
   blockBytes_ = off;
   blockLines_ = line - first;
   return blockLines_ == 0 ? Outcome::PastEnd : Outcome::Done;
@@ -131,7 +159,7 @@ uint8_t foldAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t
 
 }  // namespace
 
-bool ViewFile::blockHits(std::string_view upperText, int64_t& hit) {
+bool ViewFile::blockHits(std::string_view upperText, size_t rare, int64_t& hit) {
   const uint8_t* b = block_.data();
   const size_t n = blockBytes_;
   const size_t count = spans_.size();
@@ -142,9 +170,7 @@ bool ViewFile::blockHits(std::string_view upperText, int64_t& hit) {
     return scratch_.find(upperText) != std::string::npos;
   };
 
-  // A text with a line feed, carriage return or marker byte of its own is
-  // compared with every line's shown text.
-  if (upperText.find_first_of(std::string_view("\n\r\xFF", 3)) != std::string_view::npos) {
+  if (rare == std::string_view::npos) {  // every line by its shown text
     for (size_t j = 0; j < count; ++j)
       if (matchesShown(j)) {
         hit = static_cast<int64_t>(j);
@@ -153,16 +179,10 @@ bool ViewFile::blockHits(std::string_view upperText, int64_t& hit) {
     return false;
   }
 
-  // Every match holds the text's rarest byte, in either case: only the places
-  // of that byte are compared. A line whose shown text is not its bytes (a
-  // carriage return inside, or a marker) is compared by its shown text, once.
-  size_t r = 0;
-  for (size_t i = 1; i < m; ++i)
-    if (commonness(static_cast<uint8_t>(upperText[i])) < commonness(static_cast<uint8_t>(upperText[r]))) r = i;
-  const auto up = static_cast<uint8_t>(upperText[r]);
-  const uint8_t look[] = {up, up >= 'A' && up <= 'Z' ? static_cast<uint8_t>(up + 32) : up};
-  byteMasks(b, n, look, 2, masks_);
-  MaskFinder places(masks_, n);
+  // Only the places of the rarest byte (candidates_) are compared. A line
+  // whose shown text is not its bytes (a carriage return inside, or a marker)
+  // is compared by its shown text, once.
+  MaskFinder places(candidates_, n);
   auto special = [&](const Span& s) {
     const uint8_t* from = b + s.start;
     const uint8_t* end = from + s.content;
@@ -192,8 +212,8 @@ bool ViewFile::blockHits(std::string_view upperText, int64_t& hit) {
       }
       continue;
     }
-    if (c < s.start + r || c - r + m > contentEnd) continue;
-    const uint8_t* at = b + c - r;
+    if (c < s.start + rare || c - rare + m > contentEnd) continue;
+    const uint8_t* at = b + c - rare;
     size_t i = 0;
     while (i < m && foldAscii(at[i]) == static_cast<uint8_t>(upperText[i])) ++i;
     if (i == m) {
@@ -210,17 +230,44 @@ Outcome ViewFile::search(std::string_view upperText, int64_t fromLine, int64_t& 
   if (fromLine < 1) fromLine = 1;
   Outcome before = reach(fromLine - 1, status, stop);
   if (before != Outcome::Done) return before;
+
+  // Every match holds the text's rarest byte, in either case: a block without
+  // it has no match, and in one with it only its places are compared. A text
+  // with a line feed, carriage return or marker byte of its own is compared
+  // with every line's shown text instead (rare is npos then).
+  size_t rare = std::string_view::npos;
+  if (upperText.find_first_of(std::string_view("\n\r\xFF", 3)) == std::string_view::npos) {
+    rare = 0;
+    for (size_t i = 1; i < upperText.size(); ++i)
+      if (commonness(static_cast<uint8_t>(upperText[i])) < commonness(static_cast<uint8_t>(upperText[rare]))) rare = i;
+  }
+  uint8_t look[2] = {};
+  if (rare != std::string_view::npos) {
+    const auto up = static_cast<uint8_t>(upperText[rare]);
+    look[0] = up;
+    look[1] = up >= 'A' && up <= 'Z' ? static_cast<uint8_t>(up + 32) : up;
+  }
+
   for (int64_t line = fromLine;;) {
     if (line > index_.count() && endFound_) return Outcome::PastEnd;
     if (stop && stop()) return Outcome::Stopped;
-    Outcome r = readBlock(line, true, status);
+    Outcome r = readBlock(line, false, status);
     if (r != Outcome::Done) return r;
-    int64_t hit = 0;
-    if (blockHits(upperText, hit)) {
-      found = line + hit;
-      return Outcome::Done;
+    bool candidates = true;
+    if (rare != std::string_view::npos) {
+      byteMasks(block_.data(), blockBytes_, look, 2, candidates_);
+      candidates = std::any_of(candidates_.begin(), candidates_.end(), [](uint64_t w) { return w != 0; });
     }
-    line += static_cast<int64_t>(spans_.size());
+    if (candidates) {
+      // The block's lines listed, from the bytes already read.
+      if (Outcome listed = walkBlock(line, true, status); listed != Outcome::Done) return listed;
+      int64_t hit = 0;
+      if (blockHits(upperText, rare, hit)) {
+        found = line + hit;
+        return Outcome::Done;
+      }
+    }
+    line += blockLines_;
   }
 }
 

@@ -1,16 +1,17 @@
 // The report file open in the viewer: read-only, with its line index built as
 // far as the lines asked for (line_pieces.h says what a line is).
 //
-// Reading goes in blocks of 1 MiB from where the index ends: a block's lines are
-// found with memchr and indexed together, so indexing a file runs at the speed
-// of reading it. The index may thus run ahead of the line asked for by up to a
+// Reading goes in blocks of 256 KiB (small enough to stay in a core's cache
+// between the read and the look at its bytes) from where the index ends: a
+// block's line feeds are found 64 at a time (byte_masks.h) and its lines indexed
+// together, so indexing a file runs near the speed of reading it. The index may thus run ahead of the line asked for by up to a
 // block; what the caller is told of the file (view_routines.h) does not.
 //
 // Guarantees:
 //  - Every operation that reads returns Outcome::Error with the status of the
 //    failure, never a line or the end of the file in its place. A line the index
 //    knows that can no longer be read whole (the file shrank) is an error.
-//  - A long operation asks `stop` between blocks (every MiB) and ends with
+//  - A long operation asks `stop` between blocks (every 256 KiB) and ends with
 //    Outcome::Stopped when it says so; what was indexed stays indexed.
 //  - Every block read makes progress or ends the operation: nothing spins.
 #pragma once
@@ -26,6 +27,9 @@
 namespace viewer {
 
 using StopCheck = std::function<bool()>;
+
+// The bytes of one read; copy() hands on pieces of this size.
+inline constexpr size_t kViewBlock = size_t{256} << 10;
 
 enum class Outcome { Done, PastEnd, Error, Stopped };
 
@@ -69,16 +73,23 @@ class ViewFile {
   // needed, and (with `listLines`) lists its whole lines in spans_. PastEnd
   // when the file ends before line `first`.
   Outcome readBlock(int64_t first, bool listLines, rt::FileStatus& status);
-  bool blockHits(std::string_view upperText, int64_t& hit);
+  // The lines of the block read last, again from its bytes, as readBlock.
+  Outcome walkBlock(int64_t first, bool listLines, rt::FileStatus& status);
+  // Whether a listed line of the block holds upperText, whose byte at `rare`
+  // has its places in candidates_ (npos: every line compared by its shown
+  // text); `hit` is the line's number in the block from 0.
+  bool blockHits(std::string_view upperText, size_t rare, int64_t& hit);
 
   rt::BinaryFile file_;
   LineIndex index_;
   bool endFound_ = false;
   std::vector<uint8_t> block_;
+  size_t blockRead_ = 0;    // the bytes read into the block
   size_t blockBytes_ = 0;   // the bytes of the block's whole lines
   int64_t blockLines_ = 0;
   std::vector<Span> spans_;
-  std::vector<uint64_t> masks_;
+  std::vector<uint64_t> masks_;       // the block's line feeds
+  std::vector<uint64_t> candidates_;  // a search's candidate bytes
   std::string scratch_;
 };
 

@@ -18,9 +18,9 @@
 // Errors: every routine clears the run time's last error (errors.h) when it
 // succeeds and sets it when it fails, and then says so in its result: a read
 // error is never given as a line or as the end of the file. The reading
-// routines take an optional `stop`, asked every MiB of reading: when it returns
-// true the routine ends with kViewStopped (the viewer's Esc), leaving the last
-// error clear.
+// routines take an optional `stop`, asked every 256 KiB of reading: when it
+// returns true the routine ends with kViewStopped (the viewer's Esc), leaving
+// the last error clear.
 #pragma once
 #include <cstdint>
 #include <string>

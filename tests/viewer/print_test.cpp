@@ -54,12 +54,13 @@ TEST_F(PrintTest, ARangeOfLinesWithItsMarkersReplaced) {
 }
 
 TEST_F(PrintTest, MarkersSplitByTheReadLimitOrAPieceAreReplacedWhole) {
-  // One marker straddles the 1,023-byte limit of a line, one the first 1 MiB
-  // piece of the copy, one the second, and one (of code 10, a line feed) a line
-  // end's place.
+  // One marker straddles the 1,023-byte limit of a line, one the end of the
+  // first piece of the copy, and one (of code 10, a line feed, in a line end's
+  // place) the end of the second.
+  const size_t piece = viewer::kViewBlock;
   std::string text = std::string(1000, 'a') + mk(6) + "b\r\n";
-  text += std::string((1u << 20) - 10 - text.size(), 'c') + mk(12) + "\r\n";
-  text += std::string((2u << 20) - 1 - text.size(), 'd') + mk(10) + "e\r\n";
+  text += std::string(piece - 10 - text.size(), 'c') + mk(12) + "\r\n";
+  text += std::string(2 * piece - 1 - text.size(), 'd') + mk(10) + "e\r\n";
   view(text);
   std::string expect = text;
   for (int k : {6, 12, 10}) expect.replace(expect.find(mk(k)), viewer::kMarkerSize, code(k));
