@@ -9,6 +9,9 @@
 //                       Ctrl-PgDn does), against `wc -l`: newline counting at
 //                       memchr speed (goal <= 1.0 for the whole viewer, of
 //                       which this is the file part)
+//                       `less -n +G` (the peer for the whole viewer's
+//                       Ctrl-PgDn) is printed beside it: it numbers no lines
+//                       and seeks to the end, so it reads only the last pages
 //   search_last_line    VIEWOPEN__ and VIEWSEARCH__ from the top for a text on
 //                       the last line, against `grep -c -i` (goal <= 1.0) and
 //                       `grep -c -F` (printed)
@@ -189,10 +192,23 @@ int main(int argc, char** argv) {
     VIEWCLOSE__();
   }
   Figures wc = timed([&] { return runTimed({"wc", "-l", report}); });
+  // The pager in a terminal of its own (script), told to quit once it has
+  // drawn the end. It numbers no lines (-n), so it never reads the whole file.
+  const bool haveLess = bench::runQuiet({"sh", "-c", "command -v less && command -v script"});
+  Figures less;
+  if (haveLess)
+    less = timed([&] {
+      return runTimed({"sh", "-c", "TERM=xterm LESS= exec script -qec \"less -n -E +G $0\" /dev/null </dev/null",
+                       report});
+    });
   std::printf("lines report %lld\n", static_cast<long long>(lines));
   print("index_to_end", index);
   print("index_to_end_wc_l", wc);
   std::printf("ratio index_to_end_vs_wc %.2f\n", index.median / wc.median);
+  if (haveLess) {
+    print("index_to_end_less_n_G", less);
+    std::printf("ratio index_to_end_vs_less %.2f\n", index.median / less.median);
+  }
   std::printf("seconds last_screen %.6f %.6f %.6f\n", endScreen.min, endScreen.median, endScreen.max);
   std::printf("seconds last_screen_1mb %.6f %.6f %.6f\n", smallScreen.min, smallScreen.median, smallScreen.max);
   std::printf("bytes index_per_million_lines %.0f\n", static_cast<double>(indexBytes) * 1e6 / static_cast<double>(lines));
