@@ -9,7 +9,7 @@
 //                       Ctrl-PgDn does), against `wc -l`: newline counting at
 //                       memchr speed (goal <= 1.0 for the whole viewer, of
 //                       which this is the file part)
-//                       `less -n +G` (the peer for the whole viewer's
+//                       `less -n +G` (the peer of the whole viewer's
 //                       Ctrl-PgDn) is printed beside it: it numbers no lines
 //                       and seeks to the end, so it reads only the last pages
 //   search_last_line    VIEWOPEN__ and VIEWSEARCH__ from the top for a text on
