@@ -24,7 +24,7 @@ FileStatus systemStatus(int err) {
     case EPERM:
     case EROFS: return {AccessDenied, standardErrorText(AccessDenied)};
     case EEXIST: return {FileExists, standardErrorText(FileExists)};
-    default: return {StorageError, std::string(standardErrorText(StorageError)) + ": " + std::strerror(err)};
+    default: return {StorageError, storageErrorText(systemErrorReason(err), std::strerror(err))};
   }
 }
 

@@ -11,10 +11,12 @@
 //                         is a directory, device or pipe where a file was wanted
 //   80 FILE EXISTS        an exclusive create found the name taken
 //   91 FILE SYSTEM ERROR  anything else (a full disk, an I/O error, a file that
-//                         shrank under a read); the text gives the system's words
+//                         shrank under a read); the text leads with the reason
+//                         (errors.h: "DISK FULL", "FILE TOO LARGE", "DISK ERROR")
+//                         and gives the system's words
 // The texts are the standard ones ("FILE NOT FOUND"), followed by the reason
-// where the code alone does not say it ("FILE SYSTEM ERROR: No space left on
-// device"), short enough to follow "Error: " on a message line.
+// where the code alone does not say it ("DISK FULL: No space left on device"),
+// short enough to follow "Error: " on a message line.
 //
 // Guarantees:
 //  - openRead() opens regular files only. A pipe, terminal or device could block

@@ -38,6 +38,7 @@ bool OutputSink::finish(std::string* why) {
   if (fd_ >= 0) {
     if (::close(fd_) != 0 && ok) {
       ok = false;
+      errno_ = errno;
       reason = std::strerror(errno);
     }
     fd_ = -1;
@@ -66,6 +67,7 @@ bool OutputSink::flush(std::string& why) {
                          : ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      errno_ = errno;
       why = pid_ > 0 && errno == EPIPE ? "the printer command stopped reading" : std::strerror(errno);
       buffer_.clear();
       return false;

@@ -32,6 +32,8 @@ class OutputSink {
   bool put(std::string_view bytes, std::string& why);
   bool finish(std::string* why = nullptr);
   bool isOpen() const { return fd_ >= 0; }
+  // The system error number of the last failed write or close (0: none).
+  int lastErrno() const { return errno_; }
 
  private:
   bool flush(std::string& why);
@@ -39,6 +41,7 @@ class OutputSink {
 
   int fd_ = -1;
   pid_t pid_ = -1;
+  int errno_ = 0;
   std::string buffer_;
 };
 

@@ -62,7 +62,8 @@ bool Report::write(const ReportSection& lines) {
     bool ok = !line.empty() && line.back() == '\f' ? sink_->put(line, why)
                                                   : sink_->put(line, why) && sink_->put("\r\n", why);
     if (!ok) {
-      setError(StorageError, "cannot write report output " + target_ + ": " + why);
+      setError(StorageError, storageErrorText(systemErrorReason(sink_->lastErrno()),
+                                              "cannot write report output " + target_ + ": " + why));
       return false;
     }
     ++linesOnPage_;
@@ -105,7 +106,8 @@ bool Report::close() {
   std::string why;
   bool finished = sink_->finish(&why);
   if (ok && !finished) {
-    setError(StorageError, "cannot finish report output " + target_ + ": " + why);
+    setError(StorageError, storageErrorText(systemErrorReason(sink_->lastErrno()),
+                                            "cannot finish report output " + target_ + ": " + why));
     ok = false;
   }
   sink_.reset();

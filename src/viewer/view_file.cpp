@@ -17,8 +17,7 @@ constexpr uint8_t kLf = 10;
 constexpr uint8_t kCr = 13;
 
 rt::FileStatus changedUnderUs() {
-  return {rt::StorageError, std::string(rt::standardErrorText(rt::StorageError)) +
-                                ": the file changed while it was being read"};
+  return {rt::StorageError, rt::storageErrorText({}, "the file changed while it was being read")};
 }
 
 }  // namespace

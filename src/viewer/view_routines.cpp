@@ -49,6 +49,12 @@ bool filePath(std::string_view name, std::string& path) {
   return true;
 }
 
+// The text of a failed write to a printing target, its reason first.
+std::string cannotWrite(std::string_view device, const rt::OutputSink& sink, const std::string& why) {
+  return rt::storageErrorText(rt::systemErrorReason(sink.lastErrno()),
+                              "cannot write to " + std::string(clipped(device)) + ": " + why);
+}
+
 // Hands a failed or stopped outcome on as the routines' result.
 int16_t failed(Outcome outcome, const rt::FileStatus& status) {
   if (outcome == Outcome::Stopped) {
@@ -202,7 +208,7 @@ int16_t VIEWPRINT__(std::string_view device, int64_t fromLine, int64_t toLine, s
       [&](std::string_view piece) -> rt::FileStatus {
         out.clear();
         replacer.feed(piece, out);
-        if (!sink.put(out, why)) return {rt::StorageError, "cannot write to " + std::string(clipped(device)) + ": " + why};
+        if (!sink.put(out, why)) return {rt::StorageError, cannotWrite(device, sink, why)};
         return {};
       },
       status, stop);
@@ -212,7 +218,7 @@ int16_t VIEWPRINT__(std::string_view device, int64_t fromLine, int64_t toLine, s
   bool finished = sink.finish(&why);
   if (outcome != Outcome::Done) return failed(outcome, status);
   if (!written || !finished) {
-    rt::setError(rt::StorageError, "cannot write to " + std::string(clipped(device)) + ": " + why);
+    rt::setError(rt::StorageError, cannotWrite(device, sink, why));
     return kViewError;
   }
   rt::clearError();

@@ -147,7 +147,7 @@ TEST_F(BinaryFileTest, AStatusGoesToTheLastErrorOnlyWhenReported) {
   rt::FileStatus{}.report();
   EXPECT_EQ(rt::errorCode(), 0);
 
-  EXPECT_EQ(rt::systemStatus(ENOSPC).text, "FILE SYSTEM ERROR: No space left on device");
+  EXPECT_EQ(rt::systemStatus(ENOSPC).text, "DISK FULL: No space left on device");
   EXPECT_EQ(rt::systemStatus(EROFS).code, rt::AccessDenied);
   size_t got = 0;
   char c;

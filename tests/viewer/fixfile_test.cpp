@@ -106,7 +106,7 @@ TEST_F(FixFileTest, AFailureLeavesTheReportAsItWas) {
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(fixed);
   EXPECT_EQ(rt::errorCode(), rt::StorageError) << rt::errorText();
-  EXPECT_EQ(rt::errorText(), "FILE SYSTEM ERROR: File too large");
+  EXPECT_EQ(rt::errorText(), "FILE TOO LARGE: File too large");
   EXPECT_EQ(slurp("BIG.TXT"), report + "\n");
   EXPECT_EQ(names(), std::vector<std::string>{"BIG.TXT"}) << "the unfinished clean copy is removed";
 
