@@ -268,7 +268,8 @@ class Journal {
     found = false;
     u = Unit{};
     {
-      Statement st(conn_.db(), "SELECT \"STATE\", \"STARTED\", \"STATION\" FROM \"UNITS\" WHERE \"UNIT\" = ?");
+      Statement st(conn_.db(),
+                   "SELECT \"STATE\", \"STARTED\", \"STATION\" FROM \"UNITS\" WHERE \"UNIT\" = ?");
       if (!st.ok()) return fail(StorageError, conn_.error(), detail);
       sqlite3_bind_int64(st.get(), 1, id);
       const int rc = st.step();
@@ -517,7 +518,8 @@ class Recovery {
         reason = "a record it writes was changed by another program";
       }
       if (back && u_.state != "UNDO") {
-        if (journal_.setState(u_.id, "UNDO") != SQLITE_OK) return leave("cannot mark it for undoing: " + journal_.error(), true);
+        if (journal_.setState(u_.id, "UNDO") != SQLITE_OK)
+          return leave("cannot mark it for undoing: " + journal_.error(), true);
         u_.state = "UNDO";
       }
       bool ok = true;
