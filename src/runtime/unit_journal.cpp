@@ -195,13 +195,13 @@ class Journal {
       const auto dir = std::filesystem::path(path).parent_path();
       if (!dir.empty()) std::filesystem::create_directories(dir, ec);
     }
-    if (!lock_.open(path + ".lck"))
-      return fail(StorageError, std::string("cannot open its lock file: ") + std::strerror(errno), detail);
+    path_ = path;
     int rc = conn_.open(path, create, kBusyMs);
-    if (rc == SQLITE_OK) rc = conn_.exec("PRAGMA journal_mode=WAL");
     if (rc != SQLITE_OK) return fail(StorageError, conn_.error(), detail);
-    if (!create) return 0;
-    rc = conn_.exec("BEGIN IMMEDIATE");
+    if (!create) return 0;   // to read it first: made by a station, so in WAL mode already
+    if (!lockOpen(detail)) return StorageError;
+    rc = conn_.exec("PRAGMA journal_mode=WAL");
+    if (rc == SQLITE_OK) rc = conn_.exec("BEGIN IMMEDIATE");
     bool have = false;
     if (rc == SQLITE_OK) rc = hasTables(have);
     for (size_t i = 0; rc == SQLITE_OK && !have && i < std::size(kSchema); ++i) rc = conn_.exec(kSchema[i]);
@@ -340,7 +340,16 @@ class Journal {
     return rc;
   }
 
-  bool tryLock(int64_t id) { return lock_.tryLockRecord(id); }
+  // The lock file is opened when first needed: most passes find no unit at all.
+  bool lockOpen(std::string& detail) {
+    if (lock_.isOpen() || lock_.open(path_ + ".lck")) return true;
+    detail = std::string("cannot open the journal's lock file: ") + std::strerror(errno);
+    return false;
+  }
+  bool tryLock(int64_t id) {
+    std::string ignored;
+    return lockOpen(ignored) && lock_.tryLockRecord(id);
+  }
   void unlock(int64_t id) { lock_.unlockRecord(id); }
   std::string error() const { return conn_.error(); }
 
@@ -410,6 +419,7 @@ class Journal {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   }
 
+  std::string path_;
   Connection conn_;
   StationLock lock_;
 };
@@ -425,33 +435,56 @@ using Targets = std::map<std::string, Target>;   // by path: the order files are
 
 enum class At { Before, After, Other };
 
-int where(sqlite3* db, const Step& s, At& at) {
-  Image now;
-  if (int rc = readRow(db, s.table, s.recno, now)) return rc;
-  at = sameRow(now, s.after) ? At::After : sameRow(now, s.before) ? At::Before : At::Other;
+// Where each write of `files` stands: its record still as before the unit, as
+// after it, or neither. The writes of one record go together (a file that reuses
+// numbers may delete its last record and add one that takes the number), so each
+// is judged by the record's state before its first write and after its last.
+int classify(Targets& files, const Unit& u, const std::vector<std::string>& paths,
+             std::vector<At>& at, std::string& why) {
+  const size_t n = u.steps.size();
+  at.assign(n, At::Other);
+  std::vector<bool> judged(n, false);
+  for (size_t i = 0; i < n; ++i) {
+    if (judged[i] || !files.count(paths[i])) continue;
+    const Step& first = u.steps[i];
+    std::vector<size_t> same{i};
+    for (size_t j = i + 1; j < n; ++j)
+      if (paths[j] == paths[i] && u.steps[j].table == first.table && u.steps[j].recno == first.recno)
+        same.push_back(j);
+    Connection& c = files[paths[i]].conn;
+    Image now;
+    if (int rc = readRow(c.db(), first.table, first.recno, now)) {
+      why = first.table + ": " + c.error();
+      return rc;
+    }
+    const At where = sameRow(now, u.steps[same.back()].after) ? At::After
+                     : sameRow(now, first.before)              ? At::Before
+                                                               : At::Other;
+    for (size_t j : same) {
+      at[j] = where;
+      judged[j] = true;
+    }
+  }
   return SQLITE_OK;
 }
 
-// Inside the target's open transaction, brings its rows to the unit's after
-// images (`forward`) or back to the before images, newest write first. Rows
-// neither at the one image nor the other are left, and named in `notes`.
+// Inside the target's open transaction, replays the writes of its records that
+// stand before the unit (`forward`), or undoes, newest first, those that stand
+// after it, each write from its own images. Records that stand neither way are
+// left as they are, and named in `notes`.
 int settle(Target& t, const std::string& path, const Unit& u, const std::vector<std::string>& paths,
-           bool forward, std::vector<std::string>* notes, std::string& why) {
+           const std::vector<At>& at, bool forward, std::vector<std::string>* notes, std::string& why) {
   const size_t n = u.steps.size();
   for (size_t k = 0; k < n; ++k) {
     const size_t i = forward ? k : n - 1 - k;
     if (paths[i] != path) continue;
     const Step& s = u.steps[i];
-    At at = At::Other;
-    if (int rc = where(t.conn.db(), s, at)) {
-      why = s.table + ": " + t.conn.error();
-      return rc;
+    if (at[i] == At::Other && notes) {
+      const std::string note = u.label() + ": " + s.table + " record " + std::to_string(s.recno) +
+                               " was changed by another program; it is left as it is";
+      if (std::find(notes->begin(), notes->end(), note) == notes->end()) notes->push_back(note);
     }
-    const At from = forward ? At::Before : At::After;
-    if (at == At::Other && notes)
-      notes->push_back(u.label() + ": " + s.table + " record " + std::to_string(s.recno) +
-                       " was changed by another program; it is left as it is");
-    if (at != from) continue;
+    if (at[i] != (forward ? At::Before : At::After)) continue;
     const Image& target = forward ? s.after : s.before;
     const Image& current = forward ? s.before : s.after;
     if (int rc = writeRow(t.conn.db(), s.table, s.recno, target, current.present)) {
@@ -477,9 +510,11 @@ bool undoCommitted(Journal& journal, const Unit& u, Targets& files, const std::v
   for (auto it = files.rbegin(); it != files.rend(); ++it) {
     Target& t = it->second;
     if (!t.committed) continue;
+    std::vector<At> at;
     int rc = t.conn.exec("BEGIN IMMEDIATE");
-    if (rc == SQLITE_OK) rc = settle(t, it->first, u, paths, false, nullptr, why);
+    if (rc == SQLITE_OK) rc = classify(files, u, paths, at, why);
     else why = t.conn.error();
+    if (rc == SQLITE_OK) rc = settle(t, it->first, u, paths, at, false, nullptr, why);
     if (rc == SQLITE_OK) rc = t.conn.exec("COMMIT");
     if (rc != SQLITE_OK) {
       if (why.empty()) why = t.conn.error();
@@ -512,7 +547,7 @@ class Recovery {
     for (int pass = 0; pass < 2; ++pass) {
       if (!begin(why)) return leave(why, true);
       std::vector<At> at;
-      if (!classify(at, why)) return leave(why, true);
+      if (classify(files_, u_, paths_, at, why) != SQLITE_OK) return leave(why, true);
       if (!back && std::find(at.begin(), at.end(), At::Other) != at.end()) {
         back = true;
         reason = "a record it writes was changed by another program";
@@ -524,7 +559,7 @@ class Recovery {
       }
       bool ok = true;
       for (auto& [path, t] : files_) {
-        if (settle(t, path, u_, paths_, !back, back ? &r_.notes : nullptr, why) != SQLITE_OK) {
+        if (settle(t, path, u_, paths_, at, !back, back ? &r_.notes : nullptr, why) != SQLITE_OK) {
           ok = false;
           break;
         }
@@ -593,19 +628,6 @@ class Recovery {
     for (auto& [path, t] : files_) {
       if (t.conn.exec("BEGIN IMMEDIATE") != SQLITE_OK) {
         why = t.name + ": " + t.conn.error();
-        rollbackAll();
-        return false;
-      }
-    }
-    return true;
-  }
-
-  bool classify(std::vector<At>& at, std::string& why) {
-    at.assign(u_.steps.size(), At::Other);
-    for (size_t i = 0; i < u_.steps.size(); ++i) {
-      Target& t = files_[paths_[i]];
-      if (where(t.conn.db(), u_.steps[i], at[i]) != SQLITE_OK) {
-        why = u_.steps[i].table + ": " + t.conn.error();
         rollbackAll();
         return false;
       }

@@ -45,14 +45,19 @@
 // the unit's files (a shared open lock, unless this process has the file open,
 // and every row's hold byte) and begins a write transaction on each; then it
 // compares each row with its images: at its before image (not written), at its
-// after image (written), or neither (changed by someone else since). Direction:
+// after image (written), or neither (changed by someone else since). Writes of
+// one record count together: the record as before the first, as after the last
+// (a file that reuses numbers gives a deleted last record's number to an add).
+// Direction:
 //  - roll forward, writing the after images of the rows still at their before
 //    image, when the unit's STATE is APPLY and no row is changed elsewhere;
 //  - roll back otherwise (STATE UNDO, a row changed by someone else, or a roll
 //    forward that fails, such as an ADD whose key another program took): STATE
-//    becomes UNDO first, then every row at its after image gets its before image
-//    back, newest write first. A row changed by someone else is left as it is
-//    and named in the recovery's notes.
+//    becomes UNDO first, then the writes of every row at its after image are
+//    undone, newest first. A row changed by someone else is left as it is and
+//    named in the recovery's notes.
+// Writes are replayed (or undone) one by one from their own images, in the
+// order the station made them, so unique keys pass the way they did then.
 // Then the files commit and the unit's rows are deleted. A unit that cannot be
 // finished now (its station at work, a file opened exclusively or a row held by
 // another station, a file busy, missing or failing) is left for a later pass,

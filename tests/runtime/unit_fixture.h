@@ -1,5 +1,5 @@
-// Fixture for the unit-of-work tests: three files of the parts layout (ALPHA,
-// BETA, GAMMA) under a drive root made afresh from a template for every trial,
+// Fixture for the unit-of-work tests: files of the parts layout (ALPHA, BETA,
+// GAMMA, and DELTA, which reuses the numbers of deleted records) under a drive root made afresh from a template for every trial,
 // the test unit over them, whole-file dumps to compare, and a child process
 // helper for stations that die.
 #pragma once
@@ -24,14 +24,15 @@ namespace unittest {
 namespace fs = std::filesystem;
 
 inline const rt::FileDef& unitDef(int i) {
-  static const std::array<rt::FileDef, 3> defs = [] {
-    std::array<rt::FileDef, 3> d;
-    const char* names[] = {"ALPHA", "BETA", "GAMMA"};
-    for (int k = 0; k < 3; ++k) {
+  static const std::array<rt::FileDef, 4> defs = [] {
+    std::array<rt::FileDef, 4> d;
+    const char* names[] = {"ALPHA", "BETA", "GAMMA", "DELTA"};
+    for (int k = 0; k < 4; ++k) {
       d[k] = testdefs::partsDef();
       d[k].name = names[k];
       d[k].path = std::string("MENU/DATA/") + names[k] + ".DAT";
     }
+    d[3].reuse = true;
     return d;
   }();
   return defs[static_cast<size_t>(i)];
@@ -45,13 +46,13 @@ struct Part : rt::Record {
   rt::DecimalField PRICE{*this, "PRICE"};
 };
 
-// The three files with their buffers, as a station has them.
+// The files with their buffers, as a station has them.
 struct Files {
-  Part a{unitDef(0)}, b{unitDef(1)}, g{unitDef(2)};
-  rt::RecordFile alpha{unitDef(0), a}, beta{unitDef(1), b}, gamma{unitDef(2), g};
+  Part a{unitDef(0)}, b{unitDef(1)}, g{unitDef(2)}, dl{unitDef(3)};
+  rt::RecordFile alpha{unitDef(0), a}, beta{unitDef(1), b}, gamma{unitDef(2), g}, delta{unitDef(3), dl};
 
   bool open(rt::OpenMode mode = rt::OpenMode::Shared) {
-    for (rt::RecordFile* f : {&alpha, &beta, &gamma}) {
+    for (rt::RecordFile* f : {&alpha, &beta, &gamma, &delta}) {
       f->open(mode);
       if (rt::errorCode() != 0) return false;
     }
@@ -104,6 +105,22 @@ inline bool stageTestUnit(Files& f, rt::UnitOfWork& unit, const std::string& g3C
   return rt::errorCode() == 0;
 }
 
+// Stages a unit on a file that reuses record numbers: DELTA's last record D2 is
+// deleted and D3 added, which takes D2's number; and B1 of BETA is rewritten.
+inline bool stageReuseUnit(Files& f, rt::UnitOfWork& unit) {
+  if (!Files::find(f.delta, f.dl, "D2", true)) return false;
+  unit.remove(f.delta);
+  f.dl.clear();
+  f.dl.CODE = "D3";
+  f.dl.NAME = "third delta";
+  f.dl.PRICE = 0.03;
+  unit.add(f.delta);
+  if (!Files::find(f.beta, f.b, "B1", true)) return false;
+  f.b.QTY = 7;
+  unit.put(f.beta);
+  return rt::errorCode() == 0;
+}
+
 // Runs SQL through a connection of its own, as another program would; the
 // result rows as "a|b|c" lines.
 inline std::string sql(const std::string& db, const std::string& query) {
@@ -153,7 +170,7 @@ class UnitDirs {
     rt::setHoldWaitSeconds(0);
     {
       Files f;
-      for (rt::RecordFile* file : {&f.alpha, &f.beta, &f.gamma}) {
+      for (rt::RecordFile* file : {&f.alpha, &f.beta, &f.gamma, &f.delta}) {
         file->create();
         EXPECT_EQ(rt::errorCode(), 0) << rt::errorText();
       }
@@ -164,9 +181,12 @@ class UnitDirs {
       Files::addPart(f.gamma, f.g, "G1", "first gamma", 1, 0.10);
       Files::addPart(f.gamma, f.g, "G2", "second gamma", 2, 0.20);
       Files::addPart(f.gamma, f.g, "G3", "third gamma", 3, 0.30);
+      Files::addPart(f.delta, f.dl, "D1", "first delta", 1, 0.01);
+      Files::addPart(f.delta, f.dl, "D2", "second delta", 2, 0.02);
     }
     fresh();
     before_ = dump();
+    beforeAll_ = dump(4);
   }
   ~UnitDirs() {
     rt::setDriveRoot("");
@@ -200,10 +220,10 @@ class UnitDirs {
   std::string file(int i) const { return (work_ / unitDef(i).path).string(); }
   std::string journal() const { return rt::unitJournalPath(work_.string()); }
 
-  // Every row and record count of the three files, as text.
-  std::string dump() const {
+  // Every row and record count of the first `files` files, as text.
+  std::string dump(int files = 3) const {
     std::string out;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < files; ++i) {
       const std::string& t = unitDef(i).name;
       out += t + ":\n" + sql(file(i), "SELECT * FROM \"" + t + "\" ORDER BY RECNO") +
              "count " + sql(file(i), "SELECT n FROM \"" + t + "_RECORDS\"");
@@ -226,17 +246,18 @@ class UnitDirs {
     return std::atoi(sql(journal(), "SELECT count(*) FROM UNITS").c_str());
   }
   bool sound() const {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
       if (sql(file(i), "PRAGMA integrity_check") != "ok\n") return false;
     return true;
   }
 
   const std::string& before() const { return before_; }
+  const std::string& beforeAll() const { return beforeAll_; }   // DELTA too
 
  private:
   fs::path kept(const std::string& name) const { return base_ / ("kept-" + name); }
   fs::path base_, template_, work_;
-  std::string before_;
+  std::string before_, beforeAll_;
 };
 
 // Runs `body` in a child process (which must not inherit open files): its exit

@@ -17,13 +17,16 @@ namespace {
 using namespace unittest;
 using rt::errorCode;
 
-// A station commits the test unit and is killed at point `n` of the commit:
-// -SIGKILL, or 0 when the commit finished before point n.
-int killCommitAt(long n) {
-  return inChild([n] {
+using Stage = std::function<bool(Files&, rt::UnitOfWork&)>;
+bool testUnit(Files& f, rt::UnitOfWork& unit) { return stageTestUnit(f, unit); }
+
+// A station commits a unit and is killed at point `n` of the commit: -SIGKILL,
+// or 0 when the commit finished before point n.
+int killCommitAt(long n, const Stage& stage = testUnit) {
+  return inChild([n, &stage] {
     Files f;
     rt::UnitOfWork unit;
-    if (!f.open() || !stageTestUnit(f, unit)) return 2;
+    if (!f.open() || !stage(f, unit)) return 2;
     faultvfs::arm(faultvfs::Action::Kill, n);
     unit.commit();
     faultvfs::disarm();
@@ -48,15 +51,15 @@ bool killWhere(UnitDirs& d, const std::string& want) {
   return false;
 }
 
-// The files as the test unit leaves them.
-std::string afterDump(UnitDirs& d) {
+// The files as a unit leaves them.
+std::string afterDump(UnitDirs& d, const Stage& stage = testUnit, int files = 3) {
   d.fresh();
   Files f;
   rt::UnitOfWork unit;
-  EXPECT_TRUE(f.open() && stageTestUnit(f, unit));
+  EXPECT_TRUE(f.open() && stage(f, unit));
   unit.commit();
   EXPECT_EQ(errorCode(), 0) << rt::errorText();
-  return d.dump();
+  return d.dump(files);
 }
 
 // What a fresh open does: the recovery, as RecordFile::open runs it.
@@ -79,13 +82,17 @@ TEST(UnitOfWorkKill, AStationKilledAtAnyPointOfTheCommitLeavesAllOrNone) {
     ASSERT_EQ(status, -SIGKILL);
     ++points;
     const std::string left = d.written();
+    const bool journaled = d.units() == 1;
     if (left != "-" && left != "ABG") {
       partial = true;
-      EXPECT_EQ(d.units(), 1) << "files half written with no unit in the journal: " << left;
+      EXPECT_TRUE(journaled) << "files half written with no unit in the journal: " << left;
     }
     openAfresh();
     const std::string now = d.dump();
     EXPECT_TRUE(now == d.before() || now == after) << "files as: " << d.written() << "\n" << now;
+    if (journaled) {
+      EXPECT_EQ(now, after) << "a unit past its commit point is completed";
+    }
     (now == after ? all : none) += 1;
     EXPECT_EQ(d.units(), 0);
     EXPECT_TRUE(d.sound());
@@ -96,6 +103,36 @@ TEST(UnitOfWorkKill, AStationKilledAtAnyPointOfTheCommitLeavesAllOrNone) {
   EXPECT_GT(none, 0);
   EXPECT_GT(all, 0);
   EXPECT_TRUE(partial) << "no kill point fell between the files' commits";
+}
+
+// In a file that reuses record numbers, a unit that deletes the last record and
+// adds one writes one record number twice; recovery must take the two writes
+// together, whatever point the station died at.
+TEST(UnitOfWorkKill, AnAddTakingTheNumberOfARecordTheUnitDeletesIsKeptAllOrNone) {
+  faultvfs::install();
+  UnitDirs d;
+  const Stage stage = stageReuseUnit;
+  const std::string after = afterDump(d, stage, 4);
+  ASSERT_NE(after.find("2|D3|third delta"), std::string::npos) << "D3 takes D2's number:\n" << after;
+  int points = 0;
+  for (long n = 1; n < 1000; ++n) {
+    SCOPED_TRACE("killed at point " + std::to_string(n));
+    d.fresh();
+    const int status = killCommitAt(n, stage);
+    if (status == 0) break;
+    ASSERT_EQ(status, -SIGKILL);
+    ++points;
+    const bool journaled = d.units() == 1;
+    openAfresh();
+    const std::string now = d.dump(4);
+    EXPECT_TRUE(now == d.beforeAll() || now == after) << now;
+    if (journaled) {
+      EXPECT_EQ(now, after) << "a unit past its commit point is completed";
+    }
+    EXPECT_EQ(d.units(), 0);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(points, 10);
 }
 
 TEST(UnitOfWorkKill, ARecoveryKilledAtAnyPointIsFinishedByTheNext) {

@@ -223,57 +223,68 @@ TEST(UnitOfWork, AFileClosedBeforeTheCommitMakesItWriteNothing) {
 // commit then fails with the files as they were, or succeeds with all of them
 // written; a fresh open afterwards changes nothing and leaves no unit behind.
 TEST(UnitOfWork, ADiskFullAtAnyWriteOfTheCommitLeavesAllOrNone) {
+  struct Case {
+    const char* what;
+    bool (*stage)(Files&, rt::UnitOfWork&);
+  };
+  const Case cases[] = {
+      {"the test unit", [](Files& f, rt::UnitOfWork& u) { return stageTestUnit(f, u); }},
+      {"an add taking the number of a record the unit deletes", stageReuseUnit},
+  };
   faultvfs::install();
-  UnitDirs d;
-  std::string after;
-  {
-    Files f;
-    ASSERT_TRUE(f.open());
-    rt::UnitOfWork unit;
-    ASSERT_TRUE(stageTestUnit(f, unit));
-    unit.commit();
-    ASSERT_EQ(errorCode(), 0);
-    after = d.dump();
-  }
-  int failedCommits = 0, points = 0;
-  for (long n = 1; n < 1000; ++n) {
-    SCOPED_TRACE("disk full at write " + std::to_string(n));
-    d.fresh();
-    int code = 0;
-    std::string text;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UnitDirs d;
+    std::string after;
     {
       Files f;
       ASSERT_TRUE(f.open());
       rt::UnitOfWork unit;
-      ASSERT_TRUE(stageTestUnit(f, unit));
-      faultvfs::arm(faultvfs::Action::Fail, n);
+      ASSERT_TRUE(c.stage(f, unit));
       unit.commit();
-      faultvfs::disarm();
-      code = errorCode();
-      text = rt::errorText();
+      ASSERT_EQ(errorCode(), 0);
+      after = d.dump(4);
     }
-    if (!faultvfs::fired()) {
-      EXPECT_EQ(code, 0);
-      break;
+    int failedCommits = 0, points = 0;
+    for (long n = 1; n < 1000; ++n) {
+      SCOPED_TRACE("disk full at write " + std::to_string(n));
+      d.fresh();
+      int code = 0;
+      std::string text;
+      {
+        Files f;
+        ASSERT_TRUE(f.open());
+        rt::UnitOfWork unit;
+        ASSERT_TRUE(c.stage(f, unit));
+        faultvfs::arm(faultvfs::Action::Fail, n);
+        unit.commit();
+        faultvfs::disarm();
+        code = errorCode();
+        text = rt::errorText();
+      }
+      if (!faultvfs::fired()) {
+        EXPECT_EQ(code, 0);
+        break;
+      }
+      ++points;
+      if (code != 0) {
+        ++failedCommits;
+        EXPECT_EQ(code, rt::StorageError) << text;
+        EXPECT_EQ(text.find("left to recovery"), std::string::npos) << text;
+        EXPECT_EQ(d.dump(4), d.beforeAll()) << text;
+      } else {
+        EXPECT_EQ(d.dump(4), after);
+      }
+      Files reopened;
+      ASSERT_TRUE(reopened.open());
+      EXPECT_EQ(d.dump(4), code ? d.beforeAll() : after) << "a fresh open keeps what the commit said";
+      EXPECT_EQ(d.units(), 0);
+      EXPECT_TRUE(d.sound());
+      if (HasFailure()) break;
     }
-    ++points;
-    if (code != 0) {
-      ++failedCommits;
-      EXPECT_EQ(code, rt::StorageError) << text;
-      EXPECT_EQ(text.find("left to recovery"), std::string::npos) << text;
-      EXPECT_EQ(d.dump(), d.before()) << text;
-    } else {
-      EXPECT_EQ(d.dump(), after);
-    }
-    Files reopened;
-    ASSERT_TRUE(reopened.open());
-    EXPECT_EQ(d.dump(), code ? d.before() : after);
-    EXPECT_EQ(d.units(), 0);
-    EXPECT_TRUE(d.sound());
-    if (HasFailure()) break;
+    std::printf("%s: disk-full points tried: %d (commit failed at %d)\n", c.what, points, failedCommits);
+    EXPECT_GT(failedCommits, 10) << "the sweep must reach the writes of the commit";
   }
-  std::printf("disk-full points tried: %d (commit failed at %d)\n", points, failedCommits);
-  EXPECT_GT(failedCommits, 10) << "the sweep must reach the writes of the commit";
 }
 
 }  // namespace
