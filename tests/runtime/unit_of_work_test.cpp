@@ -137,8 +137,11 @@ TEST(UnitOfWork, AFailedStepSpoilsTheUnitSoThatItsCommitWritesNothing) {
     c.failingStep(f, unit);
     EXPECT_EQ(errorCode(), c.expected) << rt::errorText();
     EXPECT_TRUE(unit.spoiled());
-    Files::find(f.alpha, f.a, "A1");   // a later success does not mend it
+    f.a.clear();   // a later step that succeeds does not mend it
+    f.a.CODE = "A9";
+    f.a.PRICE = 9.00;
     unit.add(f.alpha);
+    EXPECT_EQ(errorCode(), 0);
     unit.commit();
     EXPECT_EQ(errorCode(), c.expected);
     EXPECT_NE(rt::errorText().find("not written"), std::string::npos) << rt::errorText();
