@@ -115,8 +115,9 @@ void printFile(const rt::FileDef& def) {
 const char* kJournal =
     "The journal of units of work: writes to several data files that the program\n"
     "keeps all or none (posting a payment writes PAYMENTP, ORDERAP and VENDORS). It\n"
-    "is made by the first unit begun under the drive root. Each row of `UNITS` is\n"
-    "a unit that is not finished: its station is writing it now, or died doing so.\n"
+    "is made by the first unit begun under the drive root, an SQLite 3 database in\n"
+    "WAL mode with synchronous FULL like the data files. Each row of `UNITS` is a\n"
+    "unit that is not finished: its station is writing it now, or died doing so.\n"
     "\n"
     "- `UNITS`: `STATE` is `APPLY` (to be completed) or `UNDO` (to be undone);\n"
     "  `STARTED` the time in UTC, `STATION` the process id of the station that\n"
@@ -131,11 +132,19 @@ const char* kJournal =
     "  `UNITS.JNL.lck`, an open-file-description lock as on the data files. A unit\n"
     "  whose byte is free was left by a station that died.\n"
     "- The next station that opens a data file, or `zeph-data check`, finishes such\n"
-    "  a unit: it completes it when each of its rows is as it was or already as it\n"
-    "  is to be, and undoes it otherwise (a row another program changed meanwhile\n"
-    "  is left as that program made it). Until then the files may hold part of the\n"
-    "  unit: a program that needs them consistent waits while `UNITS` has rows, and\n"
-    "  changes no record named in `UNIT_WRITES`.\n";
+    "  a unit. A record that a unit writes twice (a `DELETE` and an `ADD` that takes\n"
+    "  its number, in a file that reuses numbers) is as it was at the `BEFORE` image\n"
+    "  of its first write and as it is to be at the `AFTER` image of its last. When\n"
+    "  `STATE` is `APPLY` and every record is as it was or already as it is to be,\n"
+    "  the unit is completed: the `AFTER` images of the records still as they were\n"
+    "  are written, in `WRITE` order. Otherwise (`STATE` `UNDO`, a record another\n"
+    "  program changed meanwhile, or a completion that fails, such as an `ADD` whose\n"
+    "  unique key another program took) `STATE` becomes `UNDO` and the unit is\n"
+    "  undone: the `BEFORE` images of the records already as they are to be are\n"
+    "  written back, newest write first; a record another program changed is left\n"
+    "  as that program made it. Then the unit's rows are deleted. Until then the\n"
+    "  files may hold part of the unit: a program that needs them consistent waits\n"
+    "  while `UNITS` has rows, and changes no record named in `UNIT_WRITES`.\n";
 
 void printJournal() {
   std::printf("### UNITS: `%s`\n\n%s\n```sql\n", rt::kUnitJournal, kJournal);

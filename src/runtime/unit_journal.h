@@ -66,7 +66,11 @@
 //
 // Limits of the comparison: a row that another program rewrote back to exactly
 // the unit's after image counts as written; images compare the values as SQLite
-// does (3 equals 3.0).
+// does (3 equals 3.0). Should step 5 fail to clear the journal (the commit has
+// succeeded: every file is written), the unit waits in it as APPLY with nothing
+// left to write; a record of it that a station changes before the next recovery
+// pass counts as changed by someone else, and that pass undoes the unit's other
+// rows.
 #pragma once
 #include <cstdint>
 #include <string>
