@@ -74,11 +74,15 @@ TEST(UnitOfWorkKill, AStationKilledAtAnyPointOfTheCommitLeavesAllOrNone) {
   const std::string after = afterDump(d);
   int points = 0, none = 0, all = 0;
   bool partial = false;   // a kill left some files written, the others not
+  bool finished = false;
   for (long n = 1; n < 1000; ++n) {
     SCOPED_TRACE("killed at point " + std::to_string(n));
     d.fresh();
     const int status = killCommitAt(n);
-    if (status == 0) break;   // the commit ended before point n: every point was tried
+    if (status == 0) {   // the commit ended before point n: every point was tried
+      finished = true;
+      break;
+    }
     ASSERT_EQ(status, -SIGKILL);
     ++points;
     const std::string left = d.written();
@@ -100,6 +104,7 @@ TEST(UnitOfWorkKill, AStationKilledAtAnyPointOfTheCommitLeavesAllOrNone) {
   }
   std::printf("kill points tried: %d (after recovery %d with no write, %d with all)\n", points, none,
               all);
+  EXPECT_TRUE(finished || HasFailure()) << "the commit makes more writes than the sweep tries";
   EXPECT_GT(none, 0);
   EXPECT_GT(all, 0);
   EXPECT_TRUE(partial) << "no kill point fell between the files' commits";
@@ -115,11 +120,15 @@ TEST(UnitOfWorkKill, AnAddTakingTheNumberOfARecordTheUnitDeletesIsKeptAllOrNone)
   const std::string after = afterDump(d, stage, 4);
   ASSERT_NE(after.find("2|D3|third delta"), std::string::npos) << "D3 takes D2's number:\n" << after;
   int points = 0;
+  bool finished = false;
   for (long n = 1; n < 1000; ++n) {
     SCOPED_TRACE("killed at point " + std::to_string(n));
     d.fresh();
     const int status = killCommitAt(n, stage);
-    if (status == 0) break;
+    if (status == 0) {
+      finished = true;
+      break;
+    }
     ASSERT_EQ(status, -SIGKILL);
     ++points;
     const bool journaled = d.units() == 1;
@@ -132,6 +141,8 @@ TEST(UnitOfWorkKill, AnAddTakingTheNumberOfARecordTheUnitDeletesIsKeptAllOrNone)
     EXPECT_EQ(d.units(), 0);
     if (HasFailure()) break;
   }
+  std::printf("kill points tried, an add taking a deleted record's number: %d\n", points);
+  EXPECT_TRUE(finished || HasFailure()) << "the commit makes more writes than the sweep tries";
   EXPECT_GT(points, 10);
 }
 
@@ -140,6 +151,7 @@ TEST(UnitOfWorkKill, ARecoveryKilledAtAnyPointIsFinishedByTheNext) {
   const std::string after = afterDump(d);
   ASSERT_TRUE(killWhere(d, "A"));
   int points = 0;
+  bool finished = false;
   for (long n = 1; n < 1000; ++n) {
     SCOPED_TRACE("recovery killed at point " + std::to_string(n));
     d.freshFrom("A");
@@ -149,7 +161,10 @@ TEST(UnitOfWorkKill, ARecoveryKilledAtAnyPointIsFinishedByTheNext) {
       faultvfs::disarm();
       return 0;
     });
-    if (status == 0) break;
+    if (status == 0) {
+      finished = true;
+      break;
+    }
     ASSERT_EQ(status, -SIGKILL);
     ++points;
     openAfresh();
@@ -158,6 +173,7 @@ TEST(UnitOfWorkKill, ARecoveryKilledAtAnyPointIsFinishedByTheNext) {
     if (HasFailure()) break;
   }
   std::printf("recovery kill points tried: %d\n", points);
+  EXPECT_TRUE(finished || HasFailure()) << "the recovery makes more writes than the sweep tries";
   EXPECT_GT(points, 3);
 }
 

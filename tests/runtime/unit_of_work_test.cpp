@@ -249,6 +249,7 @@ TEST(UnitOfWork, ADiskFullAtAnyWriteOfTheCommitLeavesAllOrNone) {
       after = d.dump(4);
     }
     int failedCommits = 0, points = 0;
+    bool finished = false;
     for (long n = 1; n < 1000; ++n) {
       SCOPED_TRACE("disk full at write " + std::to_string(n));
       d.fresh();
@@ -267,6 +268,7 @@ TEST(UnitOfWork, ADiskFullAtAnyWriteOfTheCommitLeavesAllOrNone) {
       }
       if (!faultvfs::fired()) {
         EXPECT_EQ(code, 0);
+        finished = true;
         break;
       }
       ++points;
@@ -286,6 +288,7 @@ TEST(UnitOfWork, ADiskFullAtAnyWriteOfTheCommitLeavesAllOrNone) {
       if (HasFailure()) break;
     }
     std::printf("%s: disk-full points tried: %d (commit failed at %d)\n", c.what, points, failedCommits);
+    EXPECT_TRUE(finished || HasFailure()) << "the commit makes more writes than the sweep tries";
     EXPECT_GT(failedCommits, 10) << "the sweep must reach the writes of the commit";
   }
 }
