@@ -52,7 +52,7 @@ void leaveUnit(const TempDir& dir, const std::string& city, const std::string& w
   // One UNIT_VALUES row per column of the two records, from the table's own columns.
   const std::string columns =
       query(vendors, "SELECT name FROM pragma_table_info('VENDORS') WHERE name <> 'RECNO'");
-  std::string sql = "ATTACH '" + vendors + "' AS v;";
+  std::string sql = "ATTACH '" + vendors + "' AS v; BEGIN;";
   size_t at = 0;
   while (at < columns.size()) {
     const size_t end = columns.find('\n', at);
@@ -70,7 +70,7 @@ void leaveUnit(const TempDir& dir, const std::string& city, const std::string& w
            "INSERT INTO UNIT_VALUES VALUES (1, 1, 'AFTER', '" + c + "', " + after + ");"
            "INSERT INTO UNIT_VALUES VALUES (1, 2, 'BEFORE', '" + c + "', " + of(2) + ");";
   }
-  ASSERT_EQ(exec(journal, sql), "");
+  ASSERT_EQ(exec(journal, sql + "COMMIT;"), "");
 }
 
 TEST(CheckUnits, FinishesAUnitAStoppedStationLeft) {
