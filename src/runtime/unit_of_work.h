@@ -39,8 +39,10 @@
 // first and `zeph-data check` runs; another station's crash is thus mended by
 // the next station that opens a file. A database server backend commits the
 // same staged steps in one transaction of its connection: stage = nothing yet,
-// commit = BEGIN, the writes, COMMIT; abandon = nothing to undo; holds become
-// the server's row locks. Callers see no difference.
+// commit = BEGIN, the writes, COMMIT (a failure = ROLLBACK); abandon = nothing
+// to undo; holds become the server's row locks; recoverUnits() has nothing to
+// do, the server's own log finishing or dropping a transaction cut off.
+// Callers see no difference.
 #pragma once
 #include <cstdint>
 #include <string>
