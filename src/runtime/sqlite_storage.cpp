@@ -344,26 +344,9 @@ SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
   stmts_.assign((keys_.size() + 1) * kShapes, nullptr);
 }
 
-// The run time's reason for an SQLite result code (errors.h); the system's error
-// number tells a full disk among the I/O errors.
-std::string_view sqliteReason(int rc, int systemErrno) {
-  switch (rc & 0xFF) {
-    case SQLITE_FULL: return "DISK FULL";
-    case SQLITE_IOERR:
-      if (rc == SQLITE_IOERR_NOMEM) return "OUT OF MEMORY";
-      if (std::string_view r = systemErrorReason(systemErrno); !r.empty()) return r;
-      return "DISK ERROR";
-    case SQLITE_CORRUPT: case SQLITE_NOTADB: return "FILE DAMAGED";
-    case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_PROTOCOL: return "FILE BUSY";
-    case SQLITE_CANTOPEN: return "CANNOT OPEN FILE";
-    case SQLITE_NOMEM: return "OUT OF MEMORY";
-    default: return {};
-  }
-}
-
 int SqliteStorage::fail(int rc) {
   detail_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-  reason_ = sqliteReason(rc, db_ ? sqlite3_system_errno(db_) : 0);
+  reason_ = sqlite::reason(rc, db_ ? sqlite3_system_errno(db_) : 0);
   switch (rc & 0xFF) {
     case SQLITE_CONSTRAINT:
       if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) return DuplicateKey;
@@ -580,7 +563,7 @@ sqlite3_stmt* SqliteStorage::prepare(const std::string& sql) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
     detail_ = sqlite3_errmsg(db_);
-    reason_ = sqliteReason(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_));
+    reason_ = sqlite::reason(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_));
     return nullptr;
   }
   return st;

@@ -1,6 +1,7 @@
 #include "runtime/sqlite_values.h"
 
 #include "runtime/cp437.h"
+#include "runtime/errors.h"
 
 namespace rt::sqlite {
 namespace {
@@ -15,6 +16,26 @@ std::string quoted(std::string_view s, char quote) {
 }
 
 }  // namespace
+
+std::string_view reason(int rc, int systemErrno) {
+  switch (rc & 0xFF) {
+    case SQLITE_FULL: return "DISK FULL";
+    case SQLITE_IOERR:
+      if (rc == SQLITE_IOERR_NOMEM) return "OUT OF MEMORY";
+      if (std::string_view r = systemErrorReason(systemErrno); !r.empty()) return r;
+      return "DISK ERROR";
+    case SQLITE_CORRUPT: case SQLITE_NOTADB: return "FILE DAMAGED";
+    case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_PROTOCOL: return "FILE BUSY";
+    case SQLITE_CANTOPEN: return "CANNOT OPEN FILE";
+    case SQLITE_NOMEM: return "OUT OF MEMORY";
+    default: return {};
+  }
+}
+
+std::string_view reason(sqlite3* db) {
+  if (!db) return "OUT OF MEMORY";
+  return reason(sqlite3_extended_errcode(db), sqlite3_system_errno(db));
+}
 
 std::string name(std::string_view n) { return quoted(n, '"'); }
 std::string text(std::string_view s) { return quoted(s, '\''); }

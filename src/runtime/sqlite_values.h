@@ -15,6 +15,13 @@
 
 namespace rt::sqlite {
 
+// The run time's reason for a failure's SQLite result code (errors.h: "DISK
+// FULL" ...), "" for none; the system's error number tells a full disk among the
+// I/O errors.
+std::string_view reason(int rc, int systemErrno);
+// The reason for the last failure of `db`.
+std::string_view reason(sqlite3* db);
+
 // `name` as an SQL identifier and `s` as an SQL string literal (quotes doubled).
 std::string name(std::string_view name);
 std::string text(std::string_view s);

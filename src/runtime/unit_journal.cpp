@@ -105,6 +105,8 @@ class Connection {
     if (inTransaction()) exec("ROLLBACK");
   }
   std::string error() const { return db_ ? sqlite3_errmsg(db_) : "out of memory"; }
+  // The reason (errors.h) for a failure with result `rc`, before a rollback resets it.
+  std::string_view reason(int rc) const { return sqlite::reason(rc, db_ ? sqlite3_system_errno(db_) : 0); }
 
  private:
   sqlite3* db_ = nullptr;
@@ -197,7 +199,10 @@ class Journal {
     }
     path_ = path;
     int rc = conn_.open(path, create, kBusyMs);
-    if (rc != SQLITE_OK) return fail(StorageError, conn_.error(), detail);
+    if (rc != SQLITE_OK) {
+      reason_ = conn_.reason(rc);
+      return fail(StorageError, conn_.error(), detail);
+    }
     if (!create) return 0;   // to read it first: made by a station, so in WAL mode already
     if (!lockOpen(detail)) return StorageError;
     rc = conn_.exec("PRAGMA journal_mode=WAL");
@@ -208,6 +213,7 @@ class Journal {
     if (rc == SQLITE_OK) rc = conn_.exec("COMMIT");
     if (rc != SQLITE_OK) {
       std::string why = conn_.error();
+      reason_ = conn_.reason(rc);
       conn_.rollback();
       return fail(StorageError, why, detail);
     }
@@ -248,6 +254,7 @@ class Journal {
       if (!lock_.tryLockRecord(u.id)) {
         conn_.rollback();
         u.id = 0;
+        reason_ = "FILE BUSY";
         return fail(StorageError, "the journal's unit number is locked by another station", detail);
       }
       rc = insertWrites(u);
@@ -255,6 +262,7 @@ class Journal {
     if (rc == SQLITE_OK) rc = conn_.exec("COMMIT");
     if (rc != SQLITE_OK) {
       std::string why = conn_.error();
+      reason_ = conn_.reason(rc);
       conn_.rollback();
       if (u.id) lock_.unlockRecord(u.id);
       u.id = 0;
@@ -344,6 +352,7 @@ class Journal {
   bool lockOpen(std::string& detail) {
     if (lock_.isOpen() || lock_.open(path_ + ".lck")) return true;
     detail = std::string("cannot open the journal's lock file: ") + std::strerror(errno);
+    reason_ = systemErrorReason(errno);
     return false;
   }
   bool tryLock(int64_t id) {
@@ -352,6 +361,7 @@ class Journal {
   }
   void unlock(int64_t id) { lock_.unlockRecord(id); }
   std::string error() const { return conn_.error(); }
+  std::string_view reason() const { return reason_; }   // of the last failure of open or insert
 
  private:
   static int fail(int code, const std::string& why, std::string& detail) {
@@ -422,6 +432,7 @@ class Journal {
   std::string path_;
   Connection conn_;
   StationLock lock_;
+  std::string_view reason_;
 };
 
 // One data file of a unit while it is committed or recovered.
@@ -669,12 +680,14 @@ std::string unitJournalPath(const std::string& root) { return resolved(root, kUn
 std::vector<std::string> unitJournalSchema() { return {std::begin(kSchema), std::end(kSchema)}; }
 
 int commitThroughJournal(const std::string& root, std::vector<JournalWrite>& writes,
-                         std::string& detail) {
+                         std::string& detail, std::string_view& reason) {
   detail.clear();
+  reason = {};
   if (writes.empty()) return 0;
   Journal journal;
   if (int c = journal.open(unitJournalPath(root), true, detail)) {
     detail = "the unit journal " + unitJournalPath(root) + ": " + detail;
+    reason = journal.reason();
     return c;
   }
   Targets files;
@@ -683,16 +696,18 @@ int commitThroughJournal(const std::string& root, std::vector<JournalWrite>& wri
     paths.push_back(w.path);
     files[w.path].name = w.name;
   }
-  auto abandon = [&](int code, const std::string& why) {
+  // Rolls every file back; `failed` is the reason for a StorageError, taken before.
+  auto abandon = [&](int code, const std::string& why, std::string_view failed = {}) {
     for (auto& [path, t] : files) t.conn.rollback();
     detail = why;
+    reason = failed;
     return code;
   };
   // 1. Every file's write lock, in path order.
   for (auto& [path, t] : files) {
     int rc = t.conn.open(path, false, kBusyMs);
     if (rc == SQLITE_OK) rc = t.conn.exec("BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK) return abandon(StorageError, t.name + ": " + t.conn.error());
+    if (rc != SQLITE_OK) return abandon(StorageError, t.name + ": " + t.conn.error(), t.conn.reason(rc));
   }
   // 2. The writes, with their images.
   Unit unit;
@@ -717,17 +732,18 @@ int commitThroughJournal(const std::string& root, std::vector<JournalWrite>& wri
     if (rc == SQLITE_OK) rc = writeRow(db, s.table, s.recno, target, w.op == Op::Put);
     if (rc == SQLITE_OK && w.op == Op::Add) s.recno = sqlite3_last_insert_rowid(db);
     if (rc == SQLITE_OK && w.op != Op::Delete) rc = readRow(db, s.table, s.recno, s.after);
-    if (rc != SQLITE_OK) return abandon(codeOf(rc), s.table + ": " + t.conn.error());
+    if (rc != SQLITE_OK) return abandon(codeOf(rc), s.table + ": " + t.conn.error(), t.conn.reason(rc));
     w.recordNumber = s.recno;
     unit.steps.push_back(std::move(s));
   }
   // 3. The commit point.
   std::string why;
-  if (int c = journal.insert(unit, why)) return abandon(c, why);
+  if (int c = journal.insert(unit, why)) return abandon(c, why, journal.reason());
   // 4. The files, one by one.
   for (auto& [path, t] : files) {
-    if (t.conn.exec("COMMIT") != SQLITE_OK) {
+    if (int rc = t.conn.exec("COMMIT"); rc != SQLITE_OK) {
       why = t.name + ": " + t.conn.error();
+      reason = t.conn.reason(rc);
       for (auto& [p, other] : files) other.conn.rollback();
       std::string undoWhy;
       const bool undone = undoCommitted(journal, unit, files, paths, undoWhy);

@@ -74,6 +74,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/file_def.h"
@@ -102,11 +103,12 @@ struct JournalWrite {
 
 // Commits the writes all or none, by the protocol above. 0, or the run time's
 // error code with `detail` saying what failed: DuplicateKey, RecordNotFound (a
-// record to rewrite or delete is gone), StorageError (the engine failed; the
-// text ends "left to recovery" when the unit stays in the journal, to be
-// finished - in the direction its STATE says - by the next recovery).
+// record to rewrite or delete is gone), StorageError (the engine failed, for
+// the `reason` of errors.h - "DISK FULL" ... or "" - ; the text ends "left to
+// recovery" when the unit stays in the journal, to be finished - in the
+// direction its STATE says - by the next recovery).
 int commitThroughJournal(const std::string& root, std::vector<JournalWrite>& writes,
-                         std::string& detail);
+                         std::string& detail, std::string_view& reason);
 
 // What one recovery pass did.
 struct UnitRecovery {

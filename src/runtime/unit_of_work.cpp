@@ -86,7 +86,8 @@ void UnitOfWork::commit() {
     writes.push_back(std::move(w));
   }
   std::string detail;
-  const int code = commitThroughJournal(driveRoot(), writes, detail);
+  std::string_view reason;
+  const int code = commitThroughJournal(driveRoot(), writes, detail, reason);
   if (code == 0) {
     for (size_t i = 0; i < steps_.size(); ++i) {
       RecordFile& f = *steps_[i].file;
@@ -102,6 +103,7 @@ void UnitOfWork::commit() {
   }
   finish();
   if (code == 0) return clearError();
+  if (code == StorageError) return setError(code, storageErrorText(reason, detail));
   setError(code, std::string(standardErrorText(code)) + ": " + detail);
 }
 

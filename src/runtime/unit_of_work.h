@@ -23,7 +23,8 @@
 //
 // commit() writes every staged step, in the order staged, or none of them: 0, or
 // 40 (a duplicate key), 35 (a record to rewrite or delete is gone), 37 (a file
-// of the unit was closed since), 91 (the storage failed; the text says how).
+// of the unit was closed since), 91 (the storage failed; the text says how,
+// its reason first as errors.h has it: "DISK FULL: ...").
 // After it the unit is empty again and its holds are released (the files' own
 // HOLDs stay). On success each file's current record is the one its last step
 // wrote (a new record's number for add, as RecordFile::add), and a file's HOLD of

@@ -275,6 +275,8 @@ TEST(UnitOfWork, ADiskFullAtAnyWriteOfTheCommitLeavesAllOrNone) {
       if (code != 0) {
         ++failedCommits;
         EXPECT_EQ(code, rt::StorageError) << text;
+        EXPECT_TRUE(text.rfind("DISK FULL: ", 0) == 0 || text.rfind("DISK ERROR: ", 0) == 0)
+            << "the reason first: " << text;
         EXPECT_EQ(text.find("left to recovery"), std::string::npos) << text;
         EXPECT_EQ(d.dump(4), d.beforeAll()) << text;
       } else {
