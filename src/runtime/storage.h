@@ -24,6 +24,10 @@
 //    stations' writes and locks, then fails with FileLocked. While another
 //    station has the file locked, add/put/remove/removeMatching and begin() fail
 //    with FileLocked at once and write nothing.
+//  - Unit holds (unit_of_work.h): a unit of work holds every record it rewrites or
+//    deletes until it ends, beside the file's one HOLD and whatever HOLD does
+//    meanwhile. A record held either way is this station's own: its put and
+//    remove need no further lock, and other stations get RecordHeld.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -102,6 +106,10 @@ class Storage {
   static constexpr int kRemoveStep = 1000;
   virtual int removeMatching(int key, int fields, const Record& value, int64_t& removed,
                              const std::function<void(int64_t)>& progress) = 0;
+  // Counted: each holdForUnit() of a record is matched by one releaseUnitHold().
+  virtual int holdForUnit(int64_t recordNumber, double waitSeconds) = 0;  // RecordHeld
+  virtual void releaseUnitHold(int64_t recordNumber) = 0;
+  virtual bool holds(int64_t recordNumber) const = 0;                     // by HOLD or a unit
 
   virtual int begin() = 0;         // writes until commit() are one durable unit
   virtual int commit() = 0;

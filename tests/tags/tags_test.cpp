@@ -77,7 +77,9 @@ TEST(TagValues, NumbersAreRightAlignedAndStopAt99999) {
   for (const Case& c : cases) {
     std::string stored;
     EXPECT_EQ(tags::storedTagValue(c.given, stored), c.kept) << c.given;
-    if (c.kept) EXPECT_EQ(stored, c.stored) << c.given;
+    if (c.kept) {
+      EXPECT_EQ(stored, c.stored) << c.given;
+    }
   }
   // Text order of the stored numbers is their numeric order.
   std::string nine, ten;
@@ -239,7 +241,9 @@ TEST_F(TagsTest, AReadErrorInAListingGoesToTheErrorCheck) {
     SETTAG_(1, 2, "2");
     int32_t opened = 0;
     OPENTF_(opened);
-    if (c.action == 9) ASSERT_EQ(TAG_(8, 1), "1");
+    if (c.action == 9) {
+      ASSERT_EQ(TAG_(8, 1), "1");
+    }
     // The key's index vanishes under the open file: its next read fails.
     foreignSql("DROP INDEX \"TAGFILE__VALKEY\"");
     keys({0, kEnter});
