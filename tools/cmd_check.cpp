@@ -89,7 +89,7 @@ std::string valueProblem(const rt::FieldDef& f, int field, sqlite3_stmt* st, int
   int type = sqlite3_column_type(st, col);
   if (f.type == rt::FieldType::String) {
     if (type != SQLITE_TEXT) return "holds a number, not text";
-    return fieldtext::parse(scratch, field, text(st, col));
+    return fieldtext::checkStored(scratch, field, text(st, col));
   }
   if (f.type == rt::FieldType::Real)
     return type == SQLITE_FLOAT || type == SQLITE_INTEGER ? std::string() : "is not a number";
