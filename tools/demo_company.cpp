@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -396,10 +397,14 @@ bool noCompanyYet(std::string& error) {
       continue;
     ToolFile f(*def);
     error = f.open(rt::OpenMode::Shared);
-    if (!error.empty()) return false;
-    if (f.file().records() > 0) {
-      error = rt::driveRoot() + " already holds a company (" + def->name + " has records); "
-              "make the demo in an empty directory";
+    const bool noKeys = rt::errorCode() == rt::KeysMustBeRebuilt;
+    if (!error.empty() && !noKeys) return false;
+    if (noKeys || f.file().records() > 0) {
+      // Files with keys missing are what a load stopped half-way left behind.
+      error = rt::driveRoot() + " already holds a company, or one half made (" + def->name +
+              (noKeys ? " lacks its keys" : " has records") + "); make the demo in an empty directory, "
+              "or remove " + (std::filesystem::path(rt::driveRoot()) / "MENU").string() +
+              " to start afresh";
       return false;
     }
   }
