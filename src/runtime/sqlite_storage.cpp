@@ -1157,23 +1157,29 @@ int SqliteStorage::restoreKeys(int& key, int64_t& recno) {
   if (int c = keyObjects(drops)) return c;
   for (const std::string& drop : drops)
     if (int c = exec(drop)) return c;
-  // The schema after the count table's first row: the triggers, then one index per key.
+  // The count triggers (the schema after the count table's first row), then the
+  // keys with duplicates, then the unique ones: when a unique key is broken, every
+  // key that can be built is there to search the records with.
+  for (size_t i = 3; i < schema_.size() - keys_.size(); ++i)
+    if (int c = exec(schema_[i])) return c;
   const size_t firstIndex = schema_.size() - keys_.size();
-  for (size_t i = 3; i < schema_.size(); ++i) {
-    const int c = exec(schema_[i]);
-    if (c == 0) continue;
-    if (c != DuplicateKey || i < firstIndex) return c;
-    // A unique key is broken: the first record that breaks any of those not built yet.
-    const std::string keep = detail_;
-    for (size_t k = i - firstIndex; k < keys_.size(); ++k) {
-      if (!def_.keys[k].unique) continue;
-      int64_t r = 0;
-      if (int e = lowestRepeat(static_cast<int>(k), r)) return e;
-      if (r > 0 && (recno == 0 || r < recno)) key = static_cast<int>(k), recno = r;
+  for (bool unique : {false, true})
+    for (size_t k = 0; k < keys_.size(); ++k) {
+      if (def_.keys[k].unique != unique) continue;
+      const int c = exec(schema_[firstIndex + k]);
+      if (c == 0) continue;
+      if (c != DuplicateKey) return c;
+      // The first record that breaks any of the unique keys not built yet.
+      const std::string keep = detail_;
+      for (size_t u = k; u < keys_.size(); ++u) {
+        if (!def_.keys[u].unique) continue;
+        int64_t r = 0;
+        if (int e = lowestRepeat(static_cast<int>(u), r)) return e;
+        if (r > 0 && (recno == 0 || r < recno)) key = static_cast<int>(u), recno = r;
+      }
+      detail_ = keep;
+      return DuplicateKey;
     }
-    detail_ = keep;
-    return DuplicateKey;
-  }
   return exec("UPDATE " + countTable_ + " SET n = (SELECT count(*) FROM " + table_ + ")");
 }
 

@@ -92,7 +92,8 @@ class Storage {
   // add() and getByRecord(). When the records break a unique key, restoreKeys()
   // fails with DuplicateKey and names the key and the lowest record number that
   // repeats an earlier record's value of it (a storage that keeps its keys record
-  // by record has nothing to set aside: both may then do nothing).
+  // by record has nothing to set aside: both may then do nothing). The keys with
+  // duplicates are built first, so that they are there even then.
   virtual int setKeysAside() = 0;
   virtual int restoreKeys(int& key, int64_t& recordNumber) = 0;
   // The lowest record number from `from` on whose value of `key` and of the
