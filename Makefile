@@ -4,7 +4,7 @@ BUILD  ?= build
 ASAN   ?= build-asan
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-fast test-asan test-multi bench multi clean
+.PHONY: all deps build run test test-fast test-asan test-multi test-fresh bench multi clean
 
 all: build
 
@@ -37,8 +37,13 @@ test-asan: deps
 
 test: test-fast test-asan test-multi
 
+# Not part of `make test`: `make test` on a minimal Debian root made with debootstrap,
+# as a brand-new machine runs it (needs root).
+test-fresh:
+	@./scripts/test-fresh.sh test
+
 bench: build
 	@./bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN) build-multi
+	rm -rf $(BUILD) $(ASAN) build-multi build-fresh

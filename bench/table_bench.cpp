@@ -25,13 +25,14 @@
 #include <vector>
 
 #include "data/records.h"
-#include "frame/globals.h"
+#include "services/globals.h"
 #include "runtime/errors.h"
 #include "runtime/headless_screen.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/record_file.h"
 #include "screens/table.h"
+#include "screens/table_probe.h"
 #include "vendors/vendors.h"
 #include "run_program.h"
 

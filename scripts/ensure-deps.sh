@@ -4,7 +4,7 @@
 # Runs directly as root, through sudo otherwise.
 set -euo pipefail
 
-packages=(g++ cmake make libsqlite3-dev sqlite3 libncurses-dev googletest libgtest-dev
+packages=(g++ cmake make pkg-config libsqlite3-dev sqlite3 libncurses-dev googletest libgtest-dev
           libgmock-dev libbenchmark-dev tmux faketime)
 
 missing=()

@@ -1,13 +1,11 @@
 // The table engine (see table.h). One TableRun lives for one call of a table
 // procedure; its members are the per-call state, the description is read-only.
 #include "screens/table.h"
+#include "screens/table_probe.h"
 
 #include <algorithm>
 
 #include "data/open_files.h"
-#include "frame/chkerr.h"
-#include "frame/native.h"
-#include "frame/pass.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
 #include "runtime/field_editor.h"
@@ -15,10 +13,13 @@
 #include "runtime/keys.h"
 #include "runtime/picture.h"
 #include "runtime/screen.h"
-#include "screens/alerts.h"
-#include "screens/messages.h"
-#include "screens/prompts.h"
-#include "screens/status_notice.h"
+#include "services/alerts.h"
+#include "services/chkerr.h"
+#include "services/chkpass.h"
+#include "services/messages.h"
+#include "services/native.h"
+#include "services/prompts.h"
+#include "services/status_notice.h"
 
 namespace screens {
 namespace {
@@ -669,11 +670,11 @@ bool TableRun::listField(int key) {
     }
     change();
   } else if (key == rt::key::Del) {
-    remove();
+    if (d_.answersDelete) remove();
   } else if (key == opt_.CopyKey) {
     copyAdd();
   } else if (key == opt_.MultiAddKey) {
-    multiAdd();
+    if (d_.answersMultiAdd) multiAdd();
   } else if (key == rt::key::Down) {
     if (rowIndex_ < pageSize())
       ++rowIndex_;

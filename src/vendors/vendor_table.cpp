@@ -4,10 +4,10 @@
 #include <string>
 
 #include "data/records.h"
-#include "frame/globals.h"
 #include "runtime/dates.h"
 #include "runtime/screen.h"
 #include "screens/table.h"
+#include "services/globals.h"
 #include "vendors/hot_keys.h"
 #include "vendors/vendors.h"
 
@@ -107,7 +107,7 @@ const screens::TableDesc& vendorTable() {
       if (Mem.Action == 1) VEN.DATE = rt::today();
     };
     t.at = {.lineRead = "ZEPH06/471",
-            .forwardRead = "ZEPH06/573",
+            .forwardRead = "ZEPH06/576",
             .backwardRead = "ZEPH06/602",
             .positionBefore = "ZEPH06/594",
             .positionAfter = "ZEPH06/573",
@@ -129,9 +129,11 @@ const screens::TableDesc& vendorChooser() {
     t.changeAllowed = false;
     t.deleteAllowed = false;
     t.chooser = true;
+    t.answersDelete = false;
+    t.answersMultiAdd = false;
     t.access.entry = &Access.LookupEntry;
     t.at = {.lineRead = "ZEPH17/403",
-            .forwardRead = "ZEPH17/505",
+            .forwardRead = "ZEPH17/508",
             .backwardRead = "ZEPH17/534",
             .positionBefore = "ZEPH17/526",
             .positionAfter = "ZEPH17/505",

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "data/records.h"
-#include "frame/globals.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
 #include "runtime/keys.h"
+#include "services/globals.h"
 #include "support/screen_data.h"
 
 namespace {
@@ -359,7 +359,7 @@ TEST_F(TableEngine, AnEmptyFileStartsTheAddAtOnceAndLeavesWhenTheFormIsAbandoned
 
 TEST_F(TableEngine, AnEmptyFileWithAskWhenEmptyAsksFirstAndNoLeaves) {
   Browse.AskWhenEmpty = 1;
-  keys({0, 'N', key::Enter});
+  keys({0, 'N'});
   run();
   ASSERT_EQ(snaps().size(), 1u);
   EXPECT_NE(snap(0).text.find("This Table is empty.  Do you wish to add a record?"), std::string::npos)
@@ -520,6 +520,20 @@ TEST_F(TableEngine, RefusedAddsAndDeletesSayWhyOnTheStatusLineWithABeep) {
   EXPECT_NE(snap(3).row(25).find("You may not Add records!"), std::string::npos);
   EXPECT_TRUE(form.actions.empty());
   EXPECT_EQ(beeps(), 3);
+}
+
+TEST_F(TableEngine, KeysTheTableDoesNotAnswerDoNothingAtAll) {
+  twelve();
+  desc.answersDelete = false;
+  desc.answersMultiAdd = false;
+  keys({key::Down, 0, key::Del, 0, key::Ctrl('M'), 0, kReject});
+  run();
+  ASSERT_EQ(snaps().size(), 3u);
+  EXPECT_EQ(snap(1).text, snap(0).text);
+  EXPECT_EQ(snap(2).text, snap(0).text);
+  EXPECT_TRUE(form.actions.empty());
+  EXPECT_EQ(beeps(), 0);
+  EXPECT_EQ(storedCodes().size(), 12u);
 }
 
 TEST_F(TableEngine, AHotKeyFindsTheHighlightedRecordAndThePageIsReadAgainAfterwards) {
