@@ -97,7 +97,7 @@ class SqlitePeer {
         const auto* p = sqlite3_column_text(st_, col);
         const size_t len = static_cast<size_t>(sqlite3_column_bytes(st_, col));
         const size_t width = static_cast<size_t>(f.size), n = p ? std::min(len, width) : 0;
-        std::memcpy(buf_.data() + f.offset, p, n);
+        if (n) std::memcpy(buf_.data() + f.offset, p, n);
         std::memset(buf_.data() + f.offset + n, ' ', width - n);
       } else if (f.type == rt::FieldType::Real) {
         ints_[j] = static_cast<int64_t>(sqlite3_column_double(st_, col));
