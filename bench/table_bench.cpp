@@ -164,13 +164,13 @@ int main(int argc, char** argv) {
   for (int n : {small, large}) {
     const fs::path root = dir / std::to_string(n);
     fs::create_directories(root);
-    const auto t0 = Clock::now();
-    if (!bench::runQuiet({std::string(ZEPH_BUILD_DIR) + "/zeph-data", "demo", "--root", root.string(), "--vendors",
-                   std::to_string(n), "--invoices", "100"})) {
+    const bench::Run demo = bench::runMeasured({std::string(ZEPH_BUILD_DIR) + "/zeph-data", "demo", "--root",
+                                                root.string(), "--vendors", std::to_string(n), "--invoices", "100"});
+    if (!demo.ok) {
       std::fprintf(stderr, "table_bench: zeph-data demo --vendors %d failed\n", n);
       return 1;
     }
-    std::printf("seconds demo_%d %.1f\n", n, msSince(t0) / 1000);
+    std::printf("seconds demo_%d %.1f\nmib demo_%d_peak %.1f\n", n, demo.wallSeconds, n, demo.peakMiB);
     std::fflush(stdout);
   }
 
