@@ -120,10 +120,13 @@ TEST_P(DuplicateInvoices, AreRefusedWithBothOrdersUnlessAllowed) {
   EXPECT_EQ(dir.run({"export", "ORDERAP"}).out, before);
 }
 
-std::string manyInvoices(int rows, int repeatLine, const std::string& repeat) {
+// Line L is order 100 + L - 2, invoice 9000 + L - 2, unless `lines` has it.
+std::string manyInvoices(int rows, const std::map<int, std::string>& lines) {
   std::string csv = "ORDER,CUS_CODE,INVOICENUM\n";
-  for (int i = 0; i < rows; ++i)
-    csv += i + 2 == repeatLine ? repeat + "\n" : std::to_string(100 + i) + ",BULK," + std::to_string(9000 + i) + "\n";
+  for (int i = 0; i < rows; ++i) {
+    auto it = lines.find(i + 2);
+    csv += it != lines.end() ? it->second + "\n" : std::to_string(100 + i) + ",BULK," + std::to_string(9000 + i) + "\n";
+  }
   return csv;
 }
 
@@ -133,8 +136,12 @@ const InvoiceCase kInvoiceCases[] = {
     {"twice_in_the_csv", "ORDER,CUS_CODE,INVOICENUM\n6,BETA,1\n7,ACME,2\n8,BETA,1\n", false,
      "line 4, fields CUS_CODE, INVOICENUM: vendor \"BETA\" invoice 1 is also on line 2 (order 6); this is order 8"},
     {"before_a_bad_value", "ORDER,CUS_CODE,INVOICENUM\n6,BETA,1\n8,BETA,1\n9,BETA,x\n", false, "line 3, fields"},
-    {"in_a_bulk_load", manyInvoices(2000, 1800, "7,BULK,9003"), false,
+    {"in_a_bulk_load", manyInvoices(2000, {{1800, "7,BULK,9003"}}), false,
      "line 1800, fields CUS_CODE, INVOICENUM: vendor \"BULK\" invoice 9003 is also on line 5 (order 103); this is order 7"},
+    // The unique order key breaks when the keys are built; the invoice key is
+    // built all the same and names the earlier line.
+    {"in_a_bulk_load_before_a_repeated_order", manyInvoices(2000, {{1000, "7,BULK,9003"}, {1800, "105,BULK,1"}}),
+     false, "line 1000, fields CUS_CODE, INVOICENUM: vendor \"BULK\" invoice 9003 is also on line 5 (order 103)"},
     {"allowed", "ORDER,CUS_CODE,INVOICENUM\n6,BETA,1\n7,ACME,700\n8,BETA,1\n", true, ""},
     {"other_vendor_or_no_number", "ORDER,CUS_CODE,INVOICENUM\n6,BETA,700\n7,ACME,0\n8,ACME,0\n9,,700\n", false, ""},
 };
