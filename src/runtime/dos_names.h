@@ -42,6 +42,11 @@ enum class DosDevice { None, Printer, Lpt1, Lpt2, Lpt3, Console, Null };
 // The device a DOS name stands for; None for an ordinary file name.
 DosDevice dosDevice(std::string_view name);
 
+// Whether a name is one DOS keeps for a device, recognised as dosDevice() does:
+// the devices above and also AUX, COM1..COM9, LPT4..LPT9 and CLOCK$, which the
+// program does not print to but which no file may be called.
+bool isDosDeviceName(std::string_view name);
+
 // Where output to a DOS name goes: the target string of its device's setting
 // (blank settings resolved), or for a file name the host path (rules above).
 // NUL gives "/dev/null". A file name is never a command: one that starts with
