@@ -17,6 +17,17 @@ std::set<std::string, std::less<>>& reserved() {
   return names;
 }
 
+std::function<int()>& drawOverride() {
+  static std::function<int()> draw;
+  return draw;
+}
+
+int drawNumber() {
+  if (drawOverride()) return drawOverride()();
+  static std::mt19937 draw{std::random_device{}()};
+  return std::uniform_int_distribution<int>(10000, 99999)(draw);
+}
+
 std::string clip(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -26,10 +37,8 @@ std::string clip(std::string_view s) {
 }  // namespace
 
 std::string RANDOMFILE_() {
-  static std::mt19937 draw{std::random_device{}()};
-  std::uniform_int_distribution<int> number(10000, 99999);
   for (int attempt = 0; attempt < kRandomFileTries; ++attempt) {
-    std::string name = "$TR" + std::to_string(number(draw)) + ".TMP";
+    std::string name = "$TR" + std::to_string(drawNumber()) + ".TMP";
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
@@ -58,3 +67,5 @@ bool releaseRandomFile(std::string_view name) {
   reserved().erase(it);
   return removed;
 }
+
+void setRandomFileDraw(std::function<int()> draw) { drawOverride() = std::move(draw); }

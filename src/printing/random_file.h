@@ -7,6 +7,7 @@
 // already is replaced by another, at most kRandomFileTries times. The names
 // this station reserved are remembered, so that it removes only its own.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,3 +26,7 @@ bool isRandomFileReserved(std::string_view name);
 // remembrance of it. A name this station did not reserve is left alone and
 // gives false, as does one already gone.
 bool releaseRandomFile(std::string_view name);
+
+// The numbers RANDOMFILE_ draws (10000..99999, uniformly at random as shipped);
+// a test puts its own sequence in, an empty function restores the random one.
+void setRandomFileDraw(std::function<int()> draw);
