@@ -11,6 +11,10 @@
 //               /bin/sh, its own output discarded): "|lp -s -d office"
 //   "path"      the output is written to that file or device file:
 //               "/dev/usb/lp0", "/tmp/printed.txt"
+// A setting is the program's own, never built from a record field or a typed
+// name (a printer's name or port in the printer file only picks which setting).
+// For a queue of its own a port is set to "|lp -s -d NAME"; for a printer that
+// takes the report's printer codes unchanged, "|lp -s -d NAME -o raw".
 // As shipped: PRN is "|lp -s" (the system's default print queue); LPT1 to LPT3
 // are blank, which means "as PRN"; CON is "/dev/null", because the console is
 // the program's own full screen and report text written onto it would wreck

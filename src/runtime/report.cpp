@@ -54,7 +54,7 @@ int anonymousTemp() {
   const char* dir = std::getenv("TMPDIR");
   std::string d = dir && *dir ? dir : P_tmpdir;
   int fd = ::open(d.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;  // no O_TMPFILE there
   std::string name = d + "/zeph-pdf-XXXXXX";
   fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd >= 0) ::unlink(name.c_str());

@@ -198,7 +198,9 @@ int16_t VIEWPRINT__(std::string_view device, int64_t fromLine, int64_t toLine, s
   }
   rt::OutputSink sink;
   std::string why;
-  if (target.empty() || !sink.open(target, false, why)) {
+  // A printer device gathers what it is sent (a port set to a file is never emptied).
+  const bool toDevice = rt::dosDevice(clipped(device)) != rt::DosDevice::None;
+  if (target.empty() || !sink.open(target, toDevice, why)) {
     rt::setError(rt::AccessDenied, "cannot open " + std::string(clipped(device)) + (why.empty() ? "" : ": " + why));
     return kViewError;
   }
