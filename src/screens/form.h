@@ -24,9 +24,11 @@
 //  - Abandoning a changed form asks "Save Changes?" (Form.AskOnAbandon).
 //  - The form opens its files through OPEN_ (lookup files, its own file, then
 //    CONTROL when it shows the heading) and closes what it opened, in reverse.
-//  - Code fields accept a blank code (no code chosen). A code not on file opens
-//    the code table as a lookup; a table that is not available yet leaves the
-//    cursor on the field with "<what> <code> is not on file" on the status line.
+//  - A code field takes only a code on file (a blank code is none: the code
+//    keys leave blank records out). A code not on file opens the code table as
+//    a lookup; a table that is not available yet leaves the cursor on the field
+//    with "<what> <code> is not on file" ("<what> (blank) ..." for a blank one)
+//    on the status line.
 //
 // Decided here where the rules leave a gap (sound, and tested):
 //  - The confirm field of a delete or view confirms only with Enter or
@@ -64,6 +66,7 @@ struct CodeCheck {
   // that it is found once the program has it; until then the notice below.
   std::string_view lookupProcedure{};
   std::string_view what{};  // "Shipping code": the notice when no table is available
+  std::string_view location{};  // CHKERR after reading the code file (each code field its own)
 };
 
 struct FormField {
@@ -80,7 +83,6 @@ struct FormLocations {
   std::string_view hold{};          // holding the record at saving
   std::string_view reread{};        // re-reading it for the comparison
   std::string_view write{};         // ADD / PUT / DELETE
-  std::string_view codeRead{};      // reading a code table record
   std::string_view keyTest{};       // the duplicate test of the key field
 };
 
