@@ -46,7 +46,7 @@ class FormEngine : public ScreenDataTest {
     d.name = "TESTFORM";
     d.file = {&VENDORS, &Mem.VendorsOpen, "VENDORS"};
     d.key = VendorsRecord::VEND_KEY;
-    d.lookupFiles = {{&SHIP, &Mem.ShipOpen, "SHIP"}};
+    d.files = {{&SHIP, &Mem.ShipOpen, "SHIP"}};
     d.window = {.row = 1, .col = 1, .rows = 16, .cols = 70, .attr = 0x1F};
     d.help = "TESTFORM";
     d.leaveRow = 1;
@@ -73,9 +73,11 @@ class FormEngine : public ScreenDataTest {
     d.fieldAfterKey = kName;
     d.messageRow = 1;
     d.messageCol = 20;
-    d.headingRow = 2;
-    d.headingCol = 40;
-    d.addDefaults = [](screens::FormRun&) { VEN.DATE = kDefaultDate; };
+    d.heading = {.row = 2, .col = 40};
+    d.afterOpen = [](screens::FormRun& run) {
+      if (run.savedAction() == 1) VEN.DATE = kDefaultDate;
+      return screens::Change::None;
+    };
     d.at = {"F/194", "F/228", "F/359", "F/360", "F/417", "F/key"};
     addShip("UP", "Parcels");
   }

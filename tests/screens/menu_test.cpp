@@ -20,11 +20,8 @@ void payments() { ++g_payments; }
 // A small menu of its own, as the transaction menus are: no heading, no Exit.
 screens::MenuDesc smallMenu() {
   screens::MenuDesc m;
-  m.rows = 8;
-  m.cols = 30;
-  m.attr = rt::attr(15, 1);
+  m.window = {.rows = 8, .cols = 30, .attr = rt::attr(15, 1), .texts = {{2, 7, "Small Menu"}}};
   m.help = "TESTMENU";
-  m.drawFixed = [](int top, int left) { rt::screen().show(top + 1, left + 6, "Small Menu"); };
   m.items = {{"Payments", 4, 10, "TESTPAYMENTS"}, {"Nothing Yet", 6, 10, "TESTMISSING"}};
   return m;
 }

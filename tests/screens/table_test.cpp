@@ -57,7 +57,7 @@ class TableEngine : public ScreenDataTest {
     desc.columns = {{.col = kCodeCol, .field = VEN.CODE.index(), .picture = "@s8"}};
     desc.locatorRow = 2;
     desc.locatorCol = 10;
-    desc.locatorWidth = 8;
+    desc.locatorPicture = "@s8";
     desc.upMarkRow = kListRow;
     desc.downMarkRow = kListRow + kLines - 1;
     desc.markLeftCol = 2;
@@ -526,11 +526,12 @@ TEST_F(TableEngine, AHotKeyFindsTheHighlightedRecordAndThePageIsReadAgainAfterwa
   twelve();
   std::string seen;
   int action = -1;
-  desc.hotKeys = {{key::F(8), [&] {
+  desc.hotKeys = {{key::F(8), [&](screens::TableRun&) {
                      seen = VEN.CODE.clip();
                      action = Mem.Action;
                      VEN.CODE = "CB";   // the hot-key procedure changes the record
                      VENDORS.put();
+                     return screens::Change::Refill;
                    }}};
   Mem.Action = 0;
   keys({key::Down, key::Down, key::F(8), 0, kReject});
