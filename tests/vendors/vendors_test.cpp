@@ -113,6 +113,22 @@ TEST_F(Vendors, EnterOpensTheFormForAChangeAndDelForADelete) {
   EXPECT_EQ(storedCodes().size(), 2u);
 }
 
+// The chooser does not answer Del or Ctrl-M: no refusal, the screen as it was;
+// Enter then still chooses the highlighted vendor.
+TEST_F(Vendors, TheChooserIgnoresDelAndCtrlM) {
+  fullVendor("ACME");
+  fullVendor("BEST");
+  Mem.Action = 4;
+  keys({key::Down, 0, key::Del, 0, key::Ctrl('M'), 0, key::Enter});
+  run(VENDOR2);
+  ASSERT_EQ(snaps().size(), 3u);
+  EXPECT_EQ(snap(1).text, snap(0).text);
+  EXPECT_EQ(snap(2).text, snap(0).text);
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(VEN.CODE.clip(), "BEST");
+  EXPECT_EQ(storedCodes().size(), 2u);
+}
+
 TEST_F(Vendors, AfterTheBalanceUpdateTheSamePageIsReadAgain) {
   fullVendor("ACME");
   fullVendor("BEST");
