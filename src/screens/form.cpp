@@ -48,7 +48,6 @@ class FormEngine final : public FormRun {
   int savedAction() const override { return savedAction_; }
   int keyField() const override { return keyNo_; }
   int saveField() const override { return saveNo_; }
-  int confirmField() const override { return confirmNo_; }
   bool done() const override { return done_; }
   // SELECT, remembering that the cursor was placed since the last ACCEPT (so
   // that holding the cursor on its field never undoes a placement).

@@ -205,7 +205,6 @@ class FormRun {
   virtual int savedAction() const = 0;  // Mem.Action after the request mapping
   virtual int keyField() const = 0;     // field number of the key field (0: none)
   virtual int saveField() const = 0;    // field number of the save field
-  virtual int confirmField() const = 0; // field number of the confirm field
   virtual bool done() const = 0;        // the request has been carried out
   // Where the next ACCEPT starts. During a run through the fields a later field
   // moves the run on to it (the fields between are passed over), an earlier one

@@ -49,7 +49,6 @@ class MenuEngine final : public MenuRun {
   // ---- MenuRun: what the hooks see
   rt::ScreenForm& screen() override { return *screen_; }
   int choice() const override { return screen_->choice(Choices); }
-  void select(int field) override { screen_->select(field); }
 
   void run() {
     if (menu_.onEntry) {
@@ -117,7 +116,10 @@ class MenuEngine final : public MenuRun {
         return false;
       }
       if (has(c, Change::Leave)) return false;
-      if (has(c, Change::Redraw) || has(c, Change::Refill)) screen_->displayAll();
+      if (has(c, Change::Redraw) || has(c, Change::Refill)) {
+        drawLayout(windowId_, menu_.window);
+        screen_->displayAll();
+      }
     }
     if (headingField_ != 0)
       for (int i = 0; i < form_.MessageRepeat; ++i) {

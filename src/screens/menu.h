@@ -73,7 +73,8 @@ struct MenuDesc {
   // passed, before the first cycle. Leave/Done: leave before the first key.
   std::function<Change(MenuRun&)> afterOpen{};
   // Every cycle, before the heading is drawn and ACCEPT waits. Redraw/Refill:
-  // the heading and choices are shown again; Leave/Done leave.
+  // the window's fixed drawing, the heading and the choices are drawn again;
+  // Leave/Done leave.
   std::function<Change(MenuRun&)> refresh{};
   // Last: the window closed, the files still open.
   std::function<void(MenuRun&)> onLeave{};
@@ -85,7 +86,6 @@ class MenuRun {
   virtual ~MenuRun() = default;
   virtual rt::ScreenForm& screen() = 0;   // fields 1 and 2 the leaving points, 3 the choices
   virtual int choice() const = 0;         // the item under the bar (1-based)
-  virtual void select(int field) = 0;     // where the next ACCEPT starts
 };
 
 void runMenu(const MenuDesc& menu);

@@ -44,8 +44,9 @@
 namespace screens {
 
 // What a hook changed. Flags, or-ed; each engine acts on all of them:
-//   Redraw  values shown changed: the engine shows them again (a table its page's
-//           lines and details, a form every field, a menu its heading and choices).
+//   Redraw  what is shown changed: the engine shows it again (a table its page's
+//           lines and details, a form every field, a menu its window's drawing,
+//           heading and choices).
 //   Refill  the records behind the screen changed: a table reads its page again
 //           from its first line (as after a delete); a form or menu, which hold no
 //           page, show everything again.

@@ -61,11 +61,6 @@ class TableEngine final : public TableRun {
   rt::ScreenForm& screen() override { return *form_; }
   int savedAction() const override { return savedAction_; }
   int line() const override { return page_.empty() ? 0 : rowIndex_; }
-  int lines() const override { return pageSize(); }
-  void select(int n) override {
-    form_->select(n);
-    selected_ = true;
-  }
 
  private:
   // ---- helpers ----
@@ -75,6 +70,12 @@ class TableEngine final : public TableRun {
   ScreenPos at(int row, int col) const { return toScreen(window_, row, col); }
   bool followsInOrder(int next, int ended) const {
     return next == (ended >= form_->fieldCount() ? 1 : ended + 1);
+  }
+  // SELECT, remembering that the cursor was placed since the last ACCEPT (so
+  // that holding the cursor on its field never undoes a placement).
+  void select(int n) {
+    form_->select(n);
+    selected_ = true;
   }
   void refuse(std::string_view text) {
     Mem.Message = std::string(text);

@@ -6,6 +6,16 @@
 // the file's form, lookup mode, hot keys, the empty-file behaviour and the
 // access checks.
 //
+// The run, and where the description's hooks run (procedure.h):
+//   onEntry      first of all: no file, no screen yet.
+//   (the files open, the entry access check, the window, the column rules)
+//   afterOpen    before the first page is filled.
+//   every cycle  the marks, Mem.Action = the request, the highlighted record
+//                read, refresh, the details; the one-shot stop; ACCEPT; hot keys
+//                first, then the keys of every field, then the field's own keys.
+//   lineRefresh  whenever a list line is drawn, with its record in the buffer.
+//   onLeave      after the window closed, before the files close.
+//
 // Guarantees:
 //  - Only the visible page lives in memory: at most pageRows (record number,
 //    key value) pairs. A keystroke reads at most a page of records by key, plus
@@ -213,9 +223,6 @@ class TableRun {
   virtual rt::ScreenForm& screen() = 0;
   virtual int savedAction() const = 0;   // Mem.Action as the table was entered
   virtual int line() const = 0;          // the bar's line, 1..pageRows (0: an empty page)
-  virtual int lines() const = 0;         // lines on the page now
-  // Where the next ACCEPT starts (1, 2 or 3), as SELECT.
-  virtual void select(int field) = 0;
 };
 
 // Runs the table until the user leaves it (the table procedure itself).
