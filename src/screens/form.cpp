@@ -231,6 +231,16 @@ bool FormEngine::cycle() {
     Mem.Advance = 1;
     return true;
   }
+  // The field-by-field Esc ended on the field before the one it was pressed in:
+  // the cursor goes there, without that field's rules (which may move it on).
+  // Invisible steps are passed backwards, so that Esc never stops on one.
+  if (key == rt::key::Esc && fieldOf(n)) {
+    if (std::holds_alternative<InvisibleDef>(fieldOf(n)->def))
+      select(n - 1);
+    else
+      select(n);
+    return true;
+  }
   if (n == saveNo_) return save(key);
   if (n == confirmNo_) {   // only a delete or a view stops here
     select(editStop());

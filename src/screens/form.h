@@ -44,6 +44,9 @@
 //    duplicate found only at writing shows the run time's text; both leave the
 //    cursor on the key field and write nothing.
 //  - Abandoning a changed form asks "Save Changes?" (Form.AskOnAbandon).
+//  - The field-by-field Esc (256, the keypad "*") in an unchanged field moves the
+//    cursor to the field before it without running that field's rules (so it
+//    never moves on), passing invisible steps; on field 1 it abandons.
 //  - The form opens its files through OPEN_ (lookup files, its own file, then
 //    CONTROL when it shows the heading) and closes what it opened, in reverse.
 //  - A code field takes only a code on file (a blank code is none: the code

@@ -91,7 +91,9 @@ class MenuEngine final : public MenuRun {
   void buildScreen() {
     screen_ = std::make_unique<rt::ScreenForm>(windowId_, menu_.window.attr);
     screen_->setHelp(menu_.help);
-    screen_->addInvisible();
+    // The leaving point waits for a key when a step back brings the cursor there
+    // (an invisible pause), so that one field-by-field Esc never leaves at once.
+    screen_->addPause({.help = menu_.help});
     screen_->addInvisible();
     rt::MenuDef choices;
     choices.help = menu_.help;
@@ -126,6 +128,10 @@ class MenuEngine final : public MenuRun {
         heading_ = rt::center(CON.HEADING.get(), menu_.heading.width);   // as the buffer holds it now
         screen_->showDisplayOnly(headingField_);
       }
+    // The leaving point waits only when a step back brought the cursor there;
+    // otherwise (the start) it is passed as a key that is not Esc passes it.
+    if (screen_->nextField() == LeavingPoint && !backToLeave_) screen_->select(SecondLeavingPoint);
+    backToLeave_ = false;
     if (screen_->nextField() == LeavingPoint || screen_->nextField() == SecondLeavingPoint)
       FORMALERT_(form_.AlertUp, form_.AlertTab);
     else
@@ -147,6 +153,7 @@ class MenuEngine final : public MenuRun {
     }
     if (key == rt::key::Up || key == rt::key::ShiftTab) {
       screen_->selectRelative(-1);
+      backToLeave_ = field <= SecondLeavingPoint;
       CLRKCD();
       return true;
     }
@@ -179,6 +186,7 @@ class MenuEngine final : public MenuRun {
     if (field == SecondLeavingPoint) {
       if (key == rt::key::Esc) {
         screen_->select(LeavingPoint);
+        backToLeave_ = true;
       } else {
         Mem.Advance = 1;
         screen_->selectRelative(+1);
@@ -238,6 +246,7 @@ class MenuEngine final : public MenuRun {
   int headingField_ = 0;
   std::string heading_;
   int16_t picked_ = 1;
+  bool backToLeave_ = false;   // a step back selected the leaving point: it waits there
 };
 
 }  // namespace

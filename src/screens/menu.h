@@ -4,7 +4,9 @@
 // handed to runMenu, which carries out the cycle:
 //
 //  - Fields in order: 1 and 2 invisible (the leaving point: Esc there leaves),
-//    3 the choices. The bar is moved by the menu field itself (arrows,
+//    3 the choices. The field-by-field Esc (256, the keypad "*") on the choices
+//    takes the cursor back to the leaving point, which waits for a key there:
+//    Esc again leaves, any other key goes back to the choices. The bar is moved by the menu field itself (arrows,
 //    Home/End, Tab, Shift-Tab, first letters); MENUALERT_ alerts the other
 //    function and control keys while the bar waits, FORMALERT_ while the
 //    leaving points are next; HOTSTOP_ before every step.

@@ -156,6 +156,7 @@ class TableEngine final : public TableRun {
   int32_t hasRecords_ = 1;
   std::string locatorText_;
   int locatorLength_ = 0;
+  bool backToLeave_ = false;   // a step back selected the leaving point: it waits there
   bool typeAhead_ = false;
   int64_t firstPointer_ = -1, lastPointer_ = -1, knownCount_ = -1;
   uint8_t topMark_ = kFrameChar, bottomMark_ = kFrameChar;
@@ -785,6 +786,14 @@ bool TableEngine::cycle() {
   if (form_->nextField() != before) selected_ = true;
   if (!Mem.Advance && !selected_ && form_->field() > 0 && followsInOrder(form_->nextField(), form_->field()))
     select(form_->field());
+  // The leaving point waits only when a step back brought the cursor there;
+  // otherwise (the start, the cycle past the list) it is passed as a key that
+  // is not Esc passes it. With nothing to show it leaves at once.
+  if (form_->nextField() == kLeaveField) {
+    if (hasRecords_ == 0) return false;
+    if (!backToLeave_) form_->select(kEntryField);
+  }
+  backToLeave_ = false;
   if (form_->nextField() <= kEntryField)
     FORMALERT_(1, 1);
   else
@@ -816,6 +825,7 @@ bool TableEngine::cycle() {
   if (key == RejectKey) return false;
   if (key == rt::key::ShiftTab || (key == rt::key::Up && ended != kListField)) {
     select(ended - 1);
+    backToLeave_ = ended - 1 == kLeaveField;
     CLRKCD();
     return true;
   }
@@ -834,8 +844,16 @@ bool TableEngine::cycle() {
       Mem.Advance = 1;
       return true;
     case kEntryField:
-      if (key == rt::key::Esc) {
+      if (key == rt::key::Esc && locatorLength_ > 0) {   // the first step back clears the locator
+        select(kListField);
+        locatorText_.clear();
+        locatorLength_ = 0;
+        form_->showDisplayOnly(locatorId_);
+        placeLocatorCursor();
+        CLRKCD();
+      } else if (key == rt::key::Esc) {   // the next to the leaving point, where Esc leaves
         select(kLeaveField);
+        backToLeave_ = true;
         locatorText_.clear();
         locatorLength_ = 0;
         form_->showDisplayOnly(locatorId_);
@@ -905,7 +923,9 @@ void TableEngine::run() {
   Mem.Advance = 1;
   form_ = std::make_unique<rt::ScreenForm>(window_, d_.window.attr);
   form_->setHelp(d_.help);
-  form_->addInvisible();
+  // The leaving point waits for a key when a step back brings the cursor there
+  // (an invisible pause): the field-by-field Esc goes back one step per key.
+  form_->addPause({.help = d_.help});
   form_->addInvisible();
   form_->addPoint({.row = d_.listRow, .col = d_.barCol, .lines = pageRows_, .width = d_.barWidth,
                    .lineHeight = d_.lineHeight, .help = d_.help, .barAttr = d_.barAttr, .attr = d_.listAttr});

@@ -34,6 +34,10 @@
 //    Mem.Message with a beep and are shown on the status line until the next key
 //    (a table has no message line of its own).
 //  - Unexpected file errors go to CHKERR with the table's location strings.
+//  - The field-by-field Esc (key code 256, the keypad "*") goes back one step per
+//    key: a typed locator is cleared first, the cursor staying on the list; the
+//    next takes the cursor to the leaving point, which waits for a key; Esc there
+//    leaves, any other key goes back into the list. RejectKey leaves from anywhere.
 //
 // Behaviour decided here where the rules leave a gap (each is sound and tested):
 //  - When the highlighted record vanished, the page is filled around the record

@@ -89,6 +89,21 @@ TEST_F(FormEngine, AbandoningAnUnchangedFormLeavesAtOnceAndAChangedOneAsks) {
   EXPECT_TRUE(storedCodes().empty());
 }
 
+// The field-by-field Esc in an unchanged field goes to the field before it and
+// stays there: the key field's rule, which sends the cursor past the date, does
+// not run on the way back; on the first field it leaves the unchanged form.
+TEST_F(FormEngine, EscInAnUnchangedFieldStepsBackWithoutTheRulesOfTheFieldBefore) {
+  addVendor({.code = "AL", .name = "Alpha", .phone1 = 5551112222});
+  request(2, "AL");
+  keys({key::Enter, key::Up, 0, key::Esc, 0, key::Esc, 'x'});
+  run();
+  ASSERT_EQ(snaps().size(), 2u);
+  EXPECT_EQ(std::make_pair(snap(0).cursorRow, snap(0).cursorCol), std::make_pair(3, 30)) << snap(0).text;   // the date
+  EXPECT_EQ(std::make_pair(snap(1).cursorRow, snap(1).cursorCol), std::make_pair(3, 10));   // back on the code
+  EXPECT_EQ(Mem.Action, 2);       // the unchanged form left from the leaving point
+  EXPECT_TRUE(keysLeft());
+}
+
 TEST_F(FormEngine, YesToSaveChangesRunsTheFieldRulesAndSaves) {
   addVendor("AL");
   add();

@@ -65,6 +65,25 @@ TEST_F(MenuProcedure, AMenuWithoutHeadingNeedsNoControlFileAndRunsItsChoices) {
   EXPECT_EQ(rt::screen().openWindowCount(), 0);
 }
 
+// The keypad "*" (the field-by-field Esc) goes back to the leaving point first,
+// which waits; a second leaves, another key there goes back to the choices.
+TEST_F(MenuProcedure, TheFieldByFieldEscStopsAtTheLeavingPointBeforeLeaving) {
+  const screens::MenuDesc menu = smallMenu();
+  std::vector<std::string> titles;
+  rt::keyboard().setIdle([&] { titles.push_back(row(screens::menuTop(8) + 1)); }, 1);
+  keys({key::KeypadStar, 0, key::KeypadStar, 'x'});
+  screens::runMenu(menu);
+  ASSERT_EQ(titles.size(), 1u);     // still up after the first
+  EXPECT_NE(titles[0].find("Small Menu"), std::string::npos) << titles[0];
+  EXPECT_TRUE(keysLeft());          // the second left: 'x' was never read
+  EXPECT_EQ(rt::screen().openWindowCount(), 0);
+
+  keys({key::KeypadStar, key::Enter, key::Enter, key::Esc});
+  screens::runMenu(menu);
+  EXPECT_EQ(g_payments, 1);         // Enter at the leaving point went back to the choices
+  EXPECT_FALSE(keysLeft());
+}
+
 // The skeleton of every procedure: the files open while the choices run and
 // close on leaving, and each hook runs at its moment.
 TEST_F(MenuProcedure, ItsFilesAreOpenForItsChoicesAndItsHooksRunAtTheirMoments) {
@@ -97,7 +116,7 @@ TEST_F(MenuProcedure, ItsFilesAreOpenForItsChoicesAndItsHooksRunAtTheirMoments) 
   EXPECT_TRUE(g_shipOpenInChoice);
   EXPECT_EQ(moments, (std::vector<std::string>{"entry windows 0", "afterOpen files windows 1",
                                                "refresh files windows 1 bar 1", "leave files windows 0"}));
-  EXPECT_GE(refreshes, 4);   // every cycle: the two leaving points, the choice, back after it
+  EXPECT_GE(refreshes, 3);   // every cycle: the way in, the choice, back after it
   EXPECT_FALSE(SHIP.isOpen());
   EXPECT_EQ(Mem.ShipOpen, 0);
 }

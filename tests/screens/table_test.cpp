@@ -264,15 +264,43 @@ TEST_F(TableEngine, AcceptSelectsAndAChooserReturnTheRecordInBrowseMode) {
   EXPECT_TRUE(form.actions.empty());
 }
 
-TEST_F(TableEngine, EscOnTheListGoesBackThroughTheLeadingFieldsAndLeaves) {
-  twelve();
-  Mem.Action = 0;
-  typeText("HO");
-  keys({key::Esc});
-  run();
-  EXPECT_FALSE(keysLeft());
-  EXPECT_EQ(Mem.Action, 0);
-  EXPECT_FALSE(VENDORS.isOpen());
+// The field-by-field Esc goes back one step per key: a typed locator is cleared
+// first (the table stays), the next Esc reaches the leaving point, which waits,
+// and Esc there leaves; another key there goes back into the list.
+TEST_F(TableEngine, EscStepsBackOneFieldPerKeyAndLeavesFromTheLeavingPoint) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::vector<int> keys;   // 0: a snapshot
+    size_t snaps;            // taken before the table left
+    bool left;
+  };
+  const Case cases[] = {
+      {"locator typed: cleared, then the leaving point, then out", "HO",
+       {key::Esc, 0, key::Esc, 0, key::Esc, 'x'}, 2, true},
+      {"nothing typed: the leaving point, then out", "", {key::Esc, 0, key::Esc, 'x'}, 1, true},
+      {"another key at the leaving point goes back into the list", "",
+       {key::Esc, key::Enter, 0, kReject}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    twelve();
+    Mem.Action = 0;
+    typeText(c.typed);
+    for (int k : c.keys) keys({k});
+    run();
+    ASSERT_EQ(snaps().size(), c.snaps);
+    for (const Snapshot& s : snaps()) {
+      EXPECT_EQ(locatorText(s), "") << s.text;
+      ASSERT_GE(bar(s), 1) << s.text;   // the table is still up
+      EXPECT_EQ(listed(s)[static_cast<size_t>(bar(s) - 1)], c.typed.empty() ? "AL" : "HO");
+    }
+    EXPECT_EQ(Mem.Action, 0);
+    EXPECT_FALSE(VENDORS.isOpen());
+    EXPECT_EQ(keysLeft(), c.keys.back() == 'x');   // the last Esc left: 'x' was never read
+  }
 }
 
 // The empty file: the add starts at once; what follows by the options.
