@@ -104,7 +104,10 @@
 //      variable. Esc after the bar moved puts it back on the item it was on at
 //      entry and the field waits on; Esc otherwise moves back (R7). The chosen
 //      item is shown in the bar colour also while the cursor is elsewhere. The
-//      cursor is hidden.
+//      cursor is hidden. A screen value that is none of the items (a value
+//      another program stored) lights no item and stays until the user moves the
+//      bar: Enter, Down and Tab then keep it; the first arrow or letter lights an
+//      item (Right the first, Left the last); Esc after a move gives it back.
 // R11. Menu field: the bar (black on light grey unless given) on the current
 //      item; Left/Up previous, Right/Down next (wrapping), Home/End first/last,
 //      Tab next, Shift-Tab previous, a printable key to the next item whose
