@@ -112,7 +112,7 @@ const screens::FormDesc& vendorForm() {
     f.fields = {
         code,
         entry(2, 61, date, VEN.DATE, NumLock | Overwrite | AutoExit, "VEN17"),
-        choice(rt::ChoiceDef{.items = {{"Active", 4, 32}, {"Non-Active", 4, 39}},
+        choice(rt::ChoiceDef{.items = {{data::kVendorActive, 4, 32}, {data::kVendorNonActive, 4, 39}},
                               .value = rt::Binding(VEN.TYPEMUS), .options = Required, .help = "VEN12"}),
         capitalised(entry(6, 23, "@s35", VEN.NAME, Required | LeftJustify, "VEN2")),
         capitalised(entry(7, 23, "@s30", VEN.ADDRESS, Required | LeftJustify, "VEN3")),
