@@ -51,7 +51,9 @@
 //      that field; the run goes on with the next ACCEPT. It stops, and that field
 //      waits for input as usual (with a beep for the last case), at a required
 //      field that is blank or 0, at a pause field, and at an entry field whose
-//      text does not read back. Before it ends after the last field, a field left
+//      typed text does not read back. A stored value the picture cannot show
+//      (shown as stars) is not typed: the run passes it, and it
+//      stays stored as it is. Before it ends after the last field, a field left
 //      earlier with a text that does not read back is entered instead (the run
 //      stops there), so a screen is never run through with a typed value unsaved. A run changes nothing: no text
 //      is edited and the "changed" flags stay false.
@@ -284,6 +286,9 @@ class ScreenForm {
   // The screen value of an entry field (as shown, picture width), or the chosen
   // item's text of a choice field.
   std::string screenText(int n) const;
+  // Whether an entry field shows its variable's value (what DISPLAY shows), not
+  // a typed text UPDATE could not store; true for the other kinds.
+  bool showsValue(int n) const;
   // Menu and choice fields: the item under the bar / picked (1-based; 0 none).
   int choice(int n) const;
   void setChoice(int n, int item);   // moves the bar (drawn when the field is shown)

@@ -9,6 +9,8 @@
 #include "data/records.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
+#include "runtime/field_editor.h"
+#include "runtime/help.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "services/alerts.h"
@@ -84,6 +86,8 @@ class FormEngine final : public FormRun {
   Check staleCheck();
   bool fieldRules(int n, int key);    // false: leave
   void keyRule(int n);
+  void normalise(int n);
+  bool fitForWriting();
   void capitalise(int n, const FormField& f);
   void codeRule(int n, const FormField& f);
   void leave();
@@ -199,6 +203,7 @@ bool FormEngine::cycle() {
   Mem.Advance = 0;
   const int n = form_->field();
   form_->update(n);
+  normalise(n);
   const int key = rt::keycode();
   notice_.clear();
 
@@ -330,6 +335,61 @@ void FormEngine::keyRule(int n) {
   select(d_.fieldAfterKey > 0 ? d_.fieldAfterKey : n + 1);
 }
 
+// A text field's normalising options (left-justify, upper case, capitalise),
+// however the field was left: Tab and the other alerted keys end it without the
+// run time's completion, and what is stored must still be what the field allows.
+void FormEngine::normalise(int n) {
+  const FormField* f = fieldOf(n);
+  const auto* e = f ? std::get_if<rt::EntryDef>(&f->def) : nullptr;
+  if (!e || !e->value.isText() || !form_->showsValue(n)) return;
+  const std::string was = e->value.getText();
+  std::string v = was;
+  if (e->options & rt::opt::LeftJustify) v.erase(0, std::min(v.size(), v.find_first_not_of(' ')));
+  if (e->options & rt::opt::Upper)
+    for (char& c : v) c = static_cast<char>(rt::upperCp437(static_cast<unsigned char>(c)));
+  if (f->capitalise) v = PROPER(v);
+  if (rt::clip(v) == rt::clip(was)) return;
+  e->value.setText(v);
+  form_->display(n);
+}
+
+namespace {
+// What the user calls a field: its help topic's title.
+std::string fieldName(const std::string& help) {
+  const rt::HelpLookup h = help.empty() ? rt::HelpLookup{} : rt::helpTopic(help);
+  std::string t = h.found() ? rt::clip(h.topic.title) : std::string();
+  t.erase(0, std::min(t.size(), t.find_first_not_of(' ')));
+  return t.empty() ? std::string("This field") : t;
+}
+bool blank(const rt::Binding& b) { return b.isText() ? rt::clip(b.getText()).empty() : b.getNumber() == 0; }
+}  // namespace
+
+// Before a write, whatever way the cursor reached the save field (Tab passes a
+// field without its checks): every required field filled, the key not blank,
+// no field showing a typed text its variable does not hold. The first that
+// fails takes the cursor, with why on the status line.
+bool FormEngine::fitForWriting() {
+  for (int n = 2; n < saveNo_; ++n) {
+    const FormField* f = fieldOf(n);
+    if (!f) continue;
+    std::string why;
+    if (const auto* e = std::get_if<rt::EntryDef>(&f->def)) {
+      if (!form_->showsValue(n))
+        why = fieldName(e->help) + " cannot hold the value typed";
+      else if (((e->options & rt::opt::Required) || (f->isKey && file_)) && blank(e->value))
+        why = fieldName(e->help) + " is required";
+    } else if (const auto* c = std::get_if<rt::ChoiceDef>(&f->def)) {
+      if ((c->options & rt::opt::Required) && blank(c->value)) why = fieldName(c->help) + " is required";
+    }
+    if (why.empty()) continue;
+    notice_.show(why);
+    rt::screen().beep();
+    select(n);
+    return false;
+  }
+  return true;
+}
+
 void FormEngine::capitalise(int n, const FormField& f) {
   const rt::Binding& b = bindingOf(f);
   if (!b.isText()) return;
@@ -445,6 +505,7 @@ bool FormEngine::save(int key) {
     select(saveNo_);
     drawMessage();
   }
+  if ((!file_ || formRequest_ == 1 || formRequest_ == 2) && !fitForWriting()) return true;
   if (!file_) {   // a dialog: its own save step, or nothing to write
     if (!d_.save) {
       done_ = true;

@@ -395,6 +395,63 @@ TEST_F(FormEngine, RequestFiveCompletesAPlacedRecordByRewritingIt) {
   EXPECT_EQ(storedVendor("PLACED")->NAME.clip(), "Placed Vendor");
 }
 
+// Values stored by another program that the pictures cannot show (shown as
+// stars): the user did not type them, so AcceptKey runs through without
+// stopping and they stay stored as they were.
+TEST_F(FormEngine, AcceptKeyPassesStoredValuesThePicturesCannotShow) {
+  const VendorValues cases[] = {
+      {.code = "AL", .name = "Alpha", .phone1 = 5551112222, .due = 9999999999.99},   // a balance too wide
+      {.code = "AL", .name = "Alpha", .phone1 = 99999999999},                        // eleven digits
+  };
+  for (const VendorValues& v : cases) {
+    SCOPED_TRACE(v.phone1);
+    TearDown();
+    SetUp();
+    addVendor(v);
+    request(2, "AL");
+    keys({kAccept});
+    run();
+    EXPECT_EQ(Mem.Action, 0);     // saved at once, no field waited
+    EXPECT_FALSE(keysLeft());
+    EXPECT_TRUE(snaps().empty());
+    auto stored = storedVendor("AL");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->PHONE1.get(), v.phone1);
+    EXPECT_EQ(stored->DUE.get(), v.due);
+  }
+}
+
+// Tab leaves a field without its checks, but saving never stores what the
+// fields forbid: a field's normalising options apply however it was left, and
+// before the write the required fields (the key among them) are checked again;
+// the save stops on the first that fails, with the cursor there and why.
+TEST_F(FormEngine, SavingChecksEveryFieldAgainHoweverTheCursorLeftIt) {
+  add();
+  keys({key::Tab, key::Tab, key::Tab});   // the code, the name and the state left blank
+  typeText("up");
+  keys({key::Enter, key::Tab, key::Tab, 0});   // the phone left 0, the balance, the save field
+  typeText("  ltab");                        // leading blanks, left by Tab
+  keys({key::Tab});
+  typeText("acme supply");
+  keys({key::Up, 0});                        // left by Up (to the date): capitalised all the same
+  keys({key::Tab, key::Tab, key::Tab, key::Tab, key::Tab, key::Tab, 0});
+  typeText("5551234567");
+  keys({key::Tab, key::Tab});
+  run();
+  ASSERT_EQ(snaps().size(), 3u);
+  EXPECT_EQ(snap(0).cursorRow, 3) << snap(0).text;   // a blank code is never written
+  EXPECT_NE(snap(0).row(25).find("is required"), std::string::npos) << snap(0).row(25);
+  EXPECT_EQ(rt::clip(snap(1).at(3, 10, 8)), "LTAB") << snap(1).text;
+  EXPECT_EQ(rt::clip(snap(1).at(5, 10, 20)), "Acme Supply");
+  EXPECT_EQ(snap(2).cursorRow, 8) << snap(2).text;   // the phone 0
+  EXPECT_NE(snap(2).row(25).find("is required"), std::string::npos) << snap(2).row(25);
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(storedCodes(), (std::vector<std::string>{"LTAB"}));
+  ASSERT_TRUE(storedVendor("LTAB"));
+  EXPECT_EQ(storedVendor("LTAB")->NAME.clip(), "Acme Supply");
+  EXPECT_EQ(storedVendor("LTAB")->PHONE1.get(), 5551234567);
+}
+
 // Code fields: a code on file is taken as stored; an unknown code, and a blank
 // one (no code is on file blank), opens the code table as a lookup, or says so
 // while there is none.
