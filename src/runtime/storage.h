@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "runtime/file_def.h"
 #include "runtime/record.h"
@@ -86,6 +87,9 @@ class Storage {
 
   virtual void cacheHint(int kibibytes) = 0;   // 0: back to the default
   virtual const std::string& errorDetail() const = 0;
+  // The reason of the last StorageError in the run time's capitals (errors.h:
+  // "DISK FULL", "FILE DAMAGED" ...), "" when the engine names none.
+  virtual std::string_view errorReason() const { return {}; }
 };
 
 }  // namespace rt
