@@ -181,7 +181,7 @@ TEST_F(FormEngine, AnOwnSaveStepReplacesTheWriteAndAfterSaveFollowsOnlyASaveCarr
     add();
     typeText("NEW");
     if (abandon) {
-      keys({kReject, 'N', key::Enter});
+      keys({kReject, 'N'});
     } else {
       keys({key::Enter});
       typeText("new");
@@ -215,7 +215,7 @@ TEST_P(FormHotKeyChange, IsActedOn) {
                   return c.change;
                 }}};
   request(2, "AL");
-  keys({key::F(8), 0, kReject, 'N', key::Enter});
+  keys({key::F(8), 0, kReject, 'N'});
   run();
   if (c.nameShown.empty()) {
     EXPECT_TRUE(snaps().empty());
