@@ -95,6 +95,9 @@ bool ScreenForm::Impl::blankForRun(const FormField& f) const {
 
 bool ScreenForm::Impl::unreadable(const FormField& f) const {
   if (f.kind != FieldKind::Entry || f.picture.kind() == Picture::Kind::Text) return false;
+  // A stored value the picture cannot show (stars) is the variable's own: kept
+  // as it is, never a text typed and left unsaved.
+  if (f.value.bound() && f.text == shownValue(f.picture, f.value)) return false;
   std::string canonical;
   return !readBackText(f.picture, f.text, canonical, nullptr);
 }
@@ -513,6 +516,12 @@ void ScreenForm::showDisplayOnly(int id) {
 std::string ScreenForm::screenText(int n) const {
   const FormField* f = impl_->get(n);
   return f && (f->kind == FieldKind::Entry || f->kind == FieldKind::Choice) ? f->text : std::string();
+}
+
+bool ScreenForm::showsValue(int n) const {
+  const FormField* f = impl_->get(n);
+  if (!f || f->kind != FieldKind::Entry || !f->value.bound()) return true;
+  return f->text == shownValue(f->picture, f->value);
 }
 
 int ScreenForm::choice(int n) const {

@@ -770,7 +770,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceKeys{"Active", {'z'}, "Active"},                    // none: stays
                       ChoiceKeys{"Pending", {key::Home}, "Active"},
                       ChoiceKeys{"Active", {key::End}, "Pending"},
-                      ChoiceKeys{"", {}, "Active"}));                           // no match: first item
+                      ChoiceKeys{"", {}, "Active"},                             // no match: first item
+                      // A stored value that is none of the items stays until the bar moves.
+                      ChoiceKeys{"On Hold", {}, "On Hold"},
+                      ChoiceKeys{"On Hold", {'z'}, "On Hold"},
+                      ChoiceKeys{"On Hold", {key::Right}, "Active"},
+                      ChoiceKeys{"On Hold", {key::Left}, "Pending"},
+                      ChoiceKeys{"On Hold", {'p'}, "Pending"},
+                      ChoiceKeys{"On Hold", {key::Home}, "Active"},
+                      ChoiceKeys{"On Hold", {key::Right, key::Esc}, "On Hold"}));
 
 TEST_F(ChoiceTest, TheScreenValueFollowsTheBarAndEscPutsItBack) {
   std::string status = "Active";
@@ -805,6 +813,20 @@ TEST_F(ChoiceTest, TheScreenValueFollowsTheBarAndEscPutsItBack) {
   EXPECT_EQ(status, "Active");
   f.updateAll();
   EXPECT_EQ(status, "Pending");
+}
+
+TEST_F(ChoiceTest, AStoredValueThatIsNoItemLightsNoneAndAnAlertedKeyKeepsIt) {
+  std::string status = "On Hold";
+  build(status);
+  f.displayAll();
+  alert(key::F(10));
+  keys({key::Tab, key::F(10)});   // entered and left by Tab, then entered again and F10
+  f.accept();
+  f.select(2);
+  f.accept();
+  for (int col : {32, 39, 50}) EXPECT_EQ(attrAt(4, col), attr(15, 1)) << col;
+  f.updateAll();
+  EXPECT_EQ(status, "On Hold");
 }
 
 TEST_F(AcceptTest, AChoiceMatchesItsValueIgnoringBlanksOrByItsBeginning) {
