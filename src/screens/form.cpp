@@ -58,6 +58,7 @@ class FormEngine final : public FormRun {
     selected_ = true;
   }
   void showAll() override { form_->displayAll(); }
+  void notice(std::string_view text) override { notice_.show(text); }
 
  private:
   enum class Check { Write, Back, DoneDeleted };

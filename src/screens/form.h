@@ -215,6 +215,9 @@ class FormRun {
   // after a good key) does not undo it.
   virtual void select(int field) = 0;
   virtual void showAll() = 0;           // DISPLAY of every field
+  // A notice on the status line that stays until the next key: why a rule keeps
+  // the cursor on its field.
+  virtual void notice(std::string_view text) = 0;
 };
 
 }  // namespace screens

@@ -61,6 +61,7 @@ class TableEngine final : public TableRun {
   rt::ScreenForm& screen() override { return *form_; }
   int savedAction() const override { return savedAction_; }
   int line() const override { return page_.empty() ? 0 : rowIndex_; }
+  void notice(std::string_view text) override { notice_.show(text); }
 
  private:
   // ---- helpers ----
