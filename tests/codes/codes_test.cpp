@@ -1,0 +1,356 @@
+// The code tables and their forms as the user sees them: their screens at the
+// places of their layouts, six codes a page, the 2-character locators (capitals
+// only where the codes are stored in capitals), the lookups, F5, the rules of
+// the forms (the duplicate code, the tax rate of 0, the prompt, codes stored as
+// typed) and their help ids.
+#include "codes/codes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/records.h"
+#include "runtime/accept.h"
+#include "runtime/errors.h"
+#include "runtime/expr.h"
+#include "runtime/help.h"
+#include "runtime/keys.h"
+#include "runtime/picture.h"
+#include "services/globals.h"
+#include "services/procedures.h"
+#include "support/screen_data.h"
+
+namespace {
+
+namespace key = rt::key;
+constexpr int kReject = 279, kAccept = 280;
+constexpr int kBar = 0x70;                          // black on light grey
+constexpr int kKeyName = rt::attr(14, 1);           // yellow on blue
+constexpr int kPromptAttr = rt::attr(14, 1, true);  // blinking yellow on blue
+
+std::string trimmed(std::string s) {
+  s = rt::clip(s);
+  return s.substr(std::min(s.size(), s.find_first_not_of(' ')));
+}
+
+// One code of any of the three files, as the tests put it in and read it back.
+struct Code {
+  std::string code, text;   // the code and its description
+  double number = 0;        // the tax rate or the due days (unused for shipping)
+};
+
+enum class Kind { Tax, Terms, Ship };
+
+// What a test needs to know of each table and its form.
+struct Screens {
+  Kind kind;
+  const char* name;
+  void (*table)();
+  void (*form)();
+  int tableCol, formCol;
+};
+
+const Screens kTax{Kind::Tax, "TAXTBLE", codes::TAXTBLE, codes::TAXFORM, codes::kTaxTableCol, codes::kTaxFormCol};
+const Screens kTerms{Kind::Terms, "TERMS", codes::TERMS, codes::TERMSUPD, codes::kTermsTableCol,
+                     codes::kTermsFormCol};
+const Screens kShip{Kind::Ship, "SHIP", codes::SHIP, codes::SV_FORM, codes::kShipTableCol, codes::kShipFormCol};
+const Screens* const kAll[] = {&kTax, &kTerms, &kShip};
+
+// A window position of a table or a form as a screen position.
+int WR(int row) { return codes::kTableRow + row - 1; }
+int WC(int windowCol, int col) { return windowCol + col - 1; }
+
+class CodeScreens : public ScreenDataTest {
+ protected:
+  void TearDown() override {
+    for (const char* p : {"PRINTTA", "PRINTPT", "PRINTSV"}) zeph::overrideProcedure(p, nullptr);
+    rt::setHelpHook({});
+    ScreenDataTest::TearDown();
+  }
+
+  template <class Rec, class Fill>
+  static void put(const rt::FileDef& def, Fill fill) {
+    Rec rec;
+    rt::RecordFile f(def, rec);
+    f.open(rt::OpenMode::Shared);
+    rec.clear();
+    fill(rec);
+    f.add();
+    EXPECT_EQ(rt::errorCode(), 0) << rt::errorText();
+    rt::clearError();
+    f.close();
+  }
+
+  static void add(Kind k, const Code& c) {
+    switch (k) {
+      case Kind::Tax:
+        put<TaxcodeRecord>(data::taxcodeDef(), [&](TaxcodeRecord& r) {
+          r.TAXCODE = c.code;
+          r.DESCRIP = c.text;
+          r.PERCENT = c.number;
+        });
+        break;
+      case Kind::Terms:
+        put<NetcodeRecord>(data::netcodeDef(), [&](NetcodeRecord& r) {
+          r.CODE = c.code;
+          r.TERMS = c.text;
+          r.DAYS = static_cast<int64_t>(c.number);
+        });
+        break;
+      case Kind::Ship:
+        put<ShipRecord>(data::shipDef(), [&](ShipRecord& r) {
+          r.CODE = c.code;
+          r.SHIPPER = c.text;
+        });
+        break;
+    }
+  }
+  static void addMany(Kind k, const std::vector<std::string>& codes) {
+    for (const std::string& c : codes) add(k, {c, "Desc " + c, 1});
+  }
+
+  // Every code of a file in key order, as stored ("code|text|number").
+  static std::vector<std::string> stored(Kind k) {
+    std::vector<std::string> out;
+    const auto scan = [&out](auto& rec, const rt::FileDef& def, auto line) {
+      rt::RecordFile f(def, rec);
+      f.open(rt::OpenMode::Shared);
+      f.set(0);
+      for (f.next(); rt::errorCode() == 0; f.next()) out.push_back(line(rec));
+      rt::clearError();
+      f.close();
+    };
+    if (k == Kind::Tax) {
+      TaxcodeRecord r;
+      scan(r, data::taxcodeDef(), [](TaxcodeRecord& x) {
+        return x.TAXCODE.get() + "|" + rt::clip(x.DESCRIP.get()) + "|" + rt::formatPicture(x.PERCENT.get(), "@n6.4");
+      });
+    } else if (k == Kind::Terms) {
+      NetcodeRecord r;
+      scan(r, data::netcodeDef(), [](NetcodeRecord& x) {
+        return x.CODE.get() + "|" + rt::clip(x.TERMS.get()) + "|" + std::to_string(x.DAYS.get());
+      });
+    } else {
+      ShipRecord r;
+      scan(r, data::shipDef(), [](ShipRecord& x) { return x.CODE.get() + "|" + x.SHIPPER.get(); });
+    }
+    return out;
+  }
+
+  // Opens the code's file as the caller of a form would, with the code read
+  // into the buffer (for a change, delete or view); a blank code: an add.
+  static void readForForm(Kind k, const std::string& code) {
+    rt::RecordFile& f = k == Kind::Tax ? TAXCODE : k == Kind::Terms ? NETCODE : ::SHIP;
+    uint8_t& flag = k == Kind::Tax ? Mem.TaxOpen : k == Kind::Terms ? Mem.NetOpen : Mem.ShipOpen;
+    f.open(rt::OpenMode::Shared);
+    flag = 1;
+    f.buffer().clear();
+    if (code.empty()) return;
+    if (k == Kind::Tax) TAX.TAXCODE = code;
+    if (k == Kind::Terms) NET.CODE = code;
+    if (k == Kind::Ship) SHI.CODE = code;
+    f.get(0);
+    ASSERT_EQ(rt::errorCode(), 0) << code;
+  }
+
+  static std::string list(const Snapshot& s, const Screens& t) {
+    std::string out;
+    for (int line = 1; line <= 6; ++line) out += s.at(WR(6 + line), WC(t.tableCol, 8), 2) + ",";
+    return out;
+  }
+  static int bar(const Snapshot& s, const Screens& t) {
+    for (int line = 1; line <= 6; ++line)
+      if (s.cell(WR(6 + line), WC(t.tableCol, 7)).attr == kBar) return line;
+    return 0;
+  }
+  static std::string formMessage(const Snapshot& s, const Screens& t) {
+    return trimmed(s.at(WR(4), WC(t.formCol, 14), 30));
+  }
+};
+
+// ---------------------------------------------------------------- the tables
+
+struct TableLayout {
+  const Screens* t;
+  std::string title;
+  int titleCol;
+  std::string locatorLabel;
+  int locatorCol;
+  std::vector<std::pair<int, std::string>> row6;   // headings on row 6
+  std::vector<std::pair<int, std::string>> row8;   // the first code's details on row 8
+  std::string print;                               // the legend on row 12, from column 14
+};
+
+TEST_F(CodeScreens, EachTableShowsItsLayoutSixCodesAndTheMarks) {
+  const TableLayout layouts[] = {
+      {&kTax, "[Tax Code Table]", 21, "Tax Code Locator:", 23, {{13, "[Tax Code Description]"}, {41, "[Rate]"}},
+       {{14, "Desc A1                  "}, {42, "1.0000"}}, "F5 - Print Codes"},
+      {&kTerms, "Payment Terms Table", 19, "Terms Code Locator:", 25, {{16, "[Terms Description]"}, {44, "[Days]"}},
+       {{17, "Desc A1             "}, {45, "  1"}}, "F5 Print Codes"},
+      {&kShip, "[Ship Via Table]", 21, "Ship Code Locator:", 24, {{16, "[Ship Via Description]"}},
+       {{17, "Desc A1                       "}}, "F5 - Print Codes"},
+  };
+  for (const TableLayout& l : layouts) {
+    SCOPED_TRACE(l.t->name);
+    TearDown();
+    SetUp();
+    addMany(l.t->kind, {"A1", "A2", "A3", "A4", "A5", "A6", "A7"});
+    keys({0, kReject});
+    runProcedure(l.t->table);
+    ASSERT_EQ(snaps().size(), 1u);
+    const Snapshot& s = snap(0);
+    const int c0 = l.t->tableCol;
+    EXPECT_EQ(s.at(WR(1), c0, 1), "╔") << s.text;   // the window at row 6 of its column
+    EXPECT_EQ(s.at(WR(16), WC(c0, 56), 1), "╝");
+    EXPECT_EQ(s.at(WR(1), WC(c0, l.titleCol), static_cast<int>(l.title.size())), l.title);
+    EXPECT_EQ(s.at(WR(3), WC(c0, 5), static_cast<int>(l.locatorLabel.size())), l.locatorLabel);
+    EXPECT_EQ(s.at(WR(5), WC(c0, 7), 4), "Code");
+    for (const auto& [col, text] : l.row6) EXPECT_EQ(s.at(WR(6), WC(c0, col), static_cast<int>(text.size())), text);
+    for (const auto& [col, text] : l.row8) EXPECT_EQ(s.at(WR(8), WC(c0, col), static_cast<int>(text.size())), text);
+    EXPECT_EQ(list(s, *l.t), "A1,A2,A3,A4,A5,A6,");
+    EXPECT_EQ(bar(s, *l.t), 1);
+    for (int col = 7; col <= 10; ++col) EXPECT_EQ(s.cell(WR(7), WC(c0, col)).attr, kBar) << col;
+    EXPECT_NE(s.cell(WR(7), WC(c0, 11)).attr, kBar);
+    for (int col : {6, 11}) {
+      EXPECT_EQ(s.at(WR(7), WC(c0, col), 1), "│") << col;    // nothing above the first code
+      EXPECT_EQ(s.at(WR(12), WC(c0, col), 1), "↓") << col;   // A7 below the last line
+    }
+    EXPECT_EQ(s.at(WR(12), WC(c0, 14), static_cast<int>(l.print.size())), l.print);
+    EXPECT_EQ(s.at(WR(14), WC(c0, 4), 45), "^Multiple Adds    Del to Delete    Ins to Add");
+    // The key names in the key colour, the rest in the window's.
+    for (const auto& [row, col, len] : {std::tuple{12, 14, 2}, {14, 4, 2}, {14, 22, 3}, {14, 39, 3}}) {
+      EXPECT_EQ(s.cell(WR(row), WC(c0, col)).attr, kKeyName) << row << "," << col;
+      EXPECT_EQ(s.cell(WR(row), WC(c0, col + len - 1)).attr, kKeyName) << row << "," << col;
+      EXPECT_NE(s.cell(WR(row), WC(c0, col + len + 1)).attr, kKeyName) << row << "," << col;
+    }
+    EXPECT_EQ(s.cursorRow, WR(3));   // the locator's cursor
+    EXPECT_EQ(s.cursorCol, WC(c0, l.locatorCol));
+  }
+}
+
+// PgDn and PgUp move by six; the locator takes two characters and no third.
+TEST_F(CodeScreens, PagesAreSixCodesAndTheLocatorTakesTwoCharacters) {
+  for (const Screens* t : kAll) {
+    SCOPED_TRACE(t->name);
+    TearDown();
+    SetUp();
+    addMany(t->kind, {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "B1", "B2", "B3", "B4"});
+    keys({key::PgDn, 0, key::PgDn, 0, key::PgUp, 0, 'B', '3', '9', 0, kReject});
+    runProcedure(t->table);
+    ASSERT_EQ(snaps().size(), 4u);
+    EXPECT_EQ(list(snap(0), *t), "A7,A8,A9,B1,B2,B3,");
+    EXPECT_EQ(list(snap(1), *t), "A8,A9,B1,B2,B3,B4,") << "the last page is full, the bar on its last code";
+    EXPECT_EQ(bar(snap(1), *t), 6);
+    EXPECT_EQ(list(snap(2), *t), "A2,A3,A4,A5,A6,A7,") << "PgUp: the six before A8";
+    const Snapshot& s = snap(3);
+    const std::string locator = s.at(WR(3), WC(t->tableCol, t->kind == Kind::Tax ? 23 : t->kind == Kind::Terms ? 25 : 24), 3);
+    EXPECT_EQ(locator, "B3 ") << "a third character is not taken";
+    EXPECT_EQ(list(s, *t).substr(bar(s, *t) * 3 - 3, 2), "B3");
+  }
+}
+
+// Tax codes are stored in capitals: "n" finds NJ. Terms and shipping codes are
+// stored as typed: "n" finds n3 (a capitalising locator would find N3).
+TEST_F(CodeScreens, OnlyTheTaxLocatorTakesSmallLettersAsCapitals) {
+  const struct {
+    const Screens* t;
+    std::vector<std::string> codes;
+    std::string found;
+  } cases[] = {
+      {&kTax, {"AA", "NJ", "TX"}, "NJ"},
+      {&kTerms, {"AA", "N3", "n3", "zz"}, "n3"},
+      {&kShip, {"AA", "UP", "up", "zz"}, "up"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t->name);
+    TearDown();
+    SetUp();
+    addMany(c.t->kind, c.codes);
+    keys({c.t->kind == Kind::Ship ? 'u' : 'n', 0, kReject});
+    runProcedure(c.t->table);
+    ASSERT_EQ(snaps().size(), 1u);
+    const Snapshot& s = snap(0);
+    ASSERT_GT(bar(s, *c.t), 0) << s.text;
+    EXPECT_EQ(list(s, *c.t).substr(bar(s, *c.t) * 3 - 3, 2), c.found) << s.text;
+  }
+}
+
+// The shipper is shown in 30 columns over its 20-character field: padded with
+// blanks, nothing read beyond the record.
+TEST_F(CodeScreens, TheShipperShowsPaddedInItsThirtyColumns) {
+  add(Kind::Ship, {"UP", "ABCDEFGHIJKLMNOPQRST"});
+  keys({0, kReject});
+  runProcedure(codes::SHIP);
+  EXPECT_EQ(snap(0).at(WR(8), WC(kShip.tableCol, 17), 31), "ABCDEFGHIJKLMNOPQRST" + std::string(10, ' ') + " ");
+}
+
+// F5 calls the listing with Mem.Action 0 and reads the page again; while the
+// build has no listing the status line says so until the next key.
+int g_listingAction = -1;
+// Listings that change the highlighted code (in the buffer when F5 is pressed),
+// as another station might meanwhile: the table must show it afterwards.
+void taxListing() { g_listingAction = Mem.Action; TAX.DESCRIP = "CHANGED"; TAXCODE.put(); }
+void termsListing() { g_listingAction = Mem.Action; NET.TERMS = "CHANGED"; NETCODE.put(); }
+void shipListing() { g_listingAction = Mem.Action; SHI.SHIPPER = "CHANGED"; ::SHIP.put(); }
+
+TEST_F(CodeScreens, F5PrintsTheCodesOrSaysPrintingIsNotAvailableYet) {
+  const struct {
+    const Screens* t;
+    const char* listing;
+    void (*proc)();
+  } cases[] = {{&kTax, "PRINTTA", taxListing}, {&kTerms, "PRINTPT", termsListing}, {&kShip, "PRINTSV", shipListing}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t->name);
+    TearDown();
+    SetUp();
+    addMany(c.t->kind, {"A1", "A2"});
+    keys({key::F(5), 0, key::Down, 0, kReject});
+    runProcedure(c.t->table);
+    ASSERT_EQ(snaps().size(), 2u);
+    EXPECT_EQ(trimmed(snap(0).row(25)), "Printing is not available yet") << snap(0).text;
+    EXPECT_EQ(trimmed(snap(1).row(25)), "") << "the next key takes the notice away";
+    EXPECT_EQ(bar(snap(1), *c.t), 2);
+
+    zeph::overrideProcedure(c.listing, c.proc);
+    g_listingAction = -1;
+    Mem.Action = 0;
+    keys({key::Down, key::F(5), 0, kReject});
+    runProcedure(c.t->table);
+    ASSERT_EQ(snaps().size(), 3u);
+    EXPECT_EQ(g_listingAction, 0);
+    EXPECT_EQ(trimmed(snap(2).row(25)), "");
+    EXPECT_NE(snap(2).row(WR(8)).find("CHANGED"), std::string::npos) << snap(2).text;
+    EXPECT_EQ(bar(snap(2), *c.t), 2);
+    EXPECT_EQ(stored(c.t->kind).at(1).substr(0, 10), "A2|CHANGED");
+  }
+}
+
+// ---------------------------------------------------------------- the forms
+
+// A rate left at 0 is refused (a beep, the cursor stays, the status line says
+// why); F10 pressed on the code or the rate stops on it again, since its run
+// types nothing; a 0 typed during the visit passes.
+TEST_F(CodeScreens, ATaxRateOfZeroPassesOnlyWhenTyped) {
+  readForForm(Kind::Tax, "");
+  Mem.Action = 1;
+  const int rateRow = WR(6), rateCol = WC(kTax.formCol, 34);
+  typeText("tx");
+  keys({key::Enter, key::Enter, 0, kAccept, 0, key::Up, kAccept, 0, '0', key::Enter});
+  typeText("texas");
+  keys({kAccept});   // the run passes the rate now, and the prompt, and saves
+  const int before = beeps();
+  runProcedure(codes::TAXFORM);
+  ASSERT_EQ(snaps().size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(snap(i).cursorRow, rateRow) << i << snap(i).text;
+    EXPECT_EQ(snap(i).cursorCol, rateCol) << i;
+  }
+  EXPECT_NE(snap(0).row(25).find("A rate of 0 must be typed"), std::string::npos) << snap(0).text;
+  EXPECT_EQ(beeps() - before, 3);
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(stored(Kind::Tax), (std::vector<std::string>{"TX|TEXAS|0.0000"}));
+}
+
+}  // namespace
