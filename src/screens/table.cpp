@@ -663,7 +663,12 @@ void TableEngine::applyLocatorKey(int key) {
   form_->showDisplayOnly(locatorId_);
 }
 
+// Keys typed ahead are taken only after a locator key: a key that is not one
+// (Ins, Del, Enter) ends the locator and is acted on, never replaced by the
+// characters typed after it (Ins followed at once by a new code's first letters
+// must add, not search).
 bool TableEngine::locator(int& key) {
+  const auto locatorKey = [](int k) { return rt::key::isPrintable(k) || k == rt::key::Backspace; };
   for (;;) {
     for (;;) {
       if (typeAhead_) {
@@ -672,7 +677,7 @@ bool TableEngine::locator(int& key) {
       }
       typeAhead_ = true;
       applyLocatorKey(key);
-      if (!typing()) break;
+      if (!locatorKey(key) || !typing()) break;
     }
     if (locatorLength_ == 0 && key != rt::key::Backspace) break;
     // Search: the first record at or after the typed value, else the last one.
@@ -697,7 +702,7 @@ bool TableEngine::locator(int& key) {
     break;
   }
   typeAhead_ = false;
-  return !typing();
+  return !locatorKey(key) || !typing();
 }
 
 // ---------------------------------------------------------------- the cycle

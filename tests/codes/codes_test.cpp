@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/open_files.h"
 #include "data/records.h"
 #include "runtime/accept.h"
 #include "runtime/errors.h"
@@ -134,7 +135,7 @@ class CodeScreens : public ScreenDataTest {
       });
     } else {
       ShipRecord r;
-      scan(r, data::shipDef(), [](ShipRecord& x) { return x.CODE.get() + "|" + x.SHIPPER.get(); });
+      scan(r, data::shipDef(), [](ShipRecord& x) { return x.CODE.get() + "|" + rt::clip(x.SHIPPER.get()); });
     }
     return out;
   }
@@ -351,6 +352,251 @@ TEST_F(CodeScreens, ATaxRateOfZeroPassesOnlyWhenTyped) {
   EXPECT_EQ(beeps() - before, 3);
   EXPECT_EQ(Mem.Action, 0);
   EXPECT_EQ(stored(Kind::Tax), (std::vector<std::string>{"TX|TEXAS|0.0000"}));
+}
+
+struct FormLayout {
+  const Screens* t;
+  Code code;
+  int rows;                                       // the window's height
+  std::string heading;                            // centred on row 2
+  std::vector<std::tuple<int, int, std::string>> texts;   // labels and values (window row, col)
+  int promptRow;
+};
+
+TEST_F(CodeScreens, EachFormShowsItsLayoutAndItsPrompt) {
+  const FormLayout layouts[] = {
+      {&kTax, {"NY", "NEW YORK", 0.0825}, 12, "Update Taxcode",
+       {{6, 10, "Taxcode:NY"}, {6, 28, "Rate: 0.0825"}, {8, 5, "Description :NEW YORK"}}, 10},
+      {&kTerms, {"n3", "NET 30", 30}, 16, "Update Payment Code",
+       {{6, 8, "Payment Code : n3"}, {8, 8, "Description  : NET 30"}, {10, 13, "Due Days:  30"}}, 14},
+      {&kShip, {"up", "PARCELS"}, 12, "Update Shipping Code",
+       {{6, 6, "Shipping Code : up"}, {8, 6, "Description   : PARCELS"}}, 10},
+  };
+  for (const FormLayout& l : layouts) {
+    SCOPED_TRACE(l.t->name);
+    TearDown();
+    SetUp();
+    add(l.t->kind, l.code);
+    readForForm(l.t->kind, l.code.code);
+    Mem.Action = 4;
+    keys({0, key::Enter});
+    runProcedure(l.t->form);
+    ASSERT_EQ(snaps().size(), 1u);
+    const Snapshot& s = snap(0);
+    const int c0 = l.t->formCol;
+    EXPECT_EQ(s.at(WR(1), c0, 1), "╔") << s.text;
+    EXPECT_EQ(s.at(WR(l.rows), WC(c0, 56), 1), "╝");
+    EXPECT_EQ(trimmed(s.at(WR(2), WC(c0, 2), 54)), l.heading);
+    EXPECT_EQ(s.at(WR(2), WC(c0, (56 - static_cast<int>(l.heading.size())) / 2 + 1), 1), l.heading.substr(0, 1));
+    EXPECT_EQ(formMessage(s, *l.t), "Press <Enter> to Continue");
+    for (const auto& [row, col, text] : l.texts)
+      EXPECT_EQ(s.at(WR(row), WC(c0, col), static_cast<int>(text.size())), text);
+    EXPECT_EQ(s.at(WR(l.promptRow), WC(c0, 15), 27), "  Press ENTER to Continue  ");
+    EXPECT_EQ(s.cell(WR(l.promptRow), WC(c0, 17)).attr, kPromptAttr);
+    EXPECT_EQ(Mem.Action, 0);
+  }
+}
+
+// F1 on every field in order names the field's topic; on the prompt (which has
+// none) the screen's. The payment terms form has no topic of its own: F1 there
+// shows the general one on working in a form. Each table names its own topic.
+TEST_F(CodeScreens, EveryScreenAndFieldNamesItsHelpTopic) {
+  const struct {
+    const Screens* t;
+    std::vector<std::string> form;
+    std::string table;
+  } cases[] = {
+      {&kTax, {"TAX1", "TAX3", "TAX2", "TAXUP"}, "TAXTBL"},
+      {&kTerms, {"NET1", "NET2", "NET3", "FORM"}, "NETTBL"},
+      {&kShip, {"SHIP1", "SHIP2", "SHIPUP"}, "SHIPTBL"},
+  };
+  rt::HelpFile help;
+  ASSERT_TRUE(help.load(std::string(ZEPH_SOURCE_DIR) + "/help/HELP.HLP"));
+  EXPECT_TRUE(help.duplicates().empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t->name);
+    TearDown();
+    SetUp();
+    add(c.t->kind, {"AB", "SOME CODE", 3});
+    std::vector<std::string> ids;
+    rt::setHelpHook([&ids](const std::string& id) { ids.push_back(id); });
+    readForForm(c.t->kind, "AB");
+    Mem.Action = 2;
+    for (size_t i = 0; i < c.form.size(); ++i) keys({key::F(1), key::Enter});
+    runProcedure(c.t->form);
+    EXPECT_EQ(ids, c.form);
+    EXPECT_EQ(Mem.Action, 0);   // the prompt's Enter saved the unchanged code
+
+    ids.clear();
+    keys({key::F(1), kReject});
+    runProcedure(c.t->table);
+    EXPECT_EQ(ids, std::vector<std::string>{c.table});
+
+    std::vector<std::string> all = c.form;
+    all.push_back(c.table);
+    for (const std::string& id : all) {
+      const rt::HelpTopic* topic = help.find(id);
+      ASSERT_NE(topic, nullptr) << id;
+      EXPECT_FALSE(topic->lines.empty()) << id;
+      for (const std::string& line : topic->lines) EXPECT_LE(line.size(), 76u) << id << ": " << line;
+    }
+  }
+}
+
+// A code the file already has is refused on the code field; the cursor stays
+// there. A new one is added, stored as typed where the code field is not upper
+// case (terms, shipping), and the terms code's second character moves on at once.
+TEST_F(CodeScreens, DuplicateCodesAreRefusedAndNewOnesStoredAsTheirFieldsSay) {
+  const struct {
+    const Screens* t;
+    int codeCol;
+    bool autoExit;
+    std::vector<std::string> stored;
+  } cases[] = {
+      {&kTax, 18, false, {"AB|EXISTING|1.0000", "CD|NEW CODE|0.0500"}},
+      {&kTerms, 23, true, {"AB|EXISTING|1", "cd|NEW CODE|5"}},
+      {&kShip, 22, false, {"AB|EXISTING", "cd|NEW CODE"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t->name);
+    TearDown();
+    SetUp();
+    add(c.t->kind, {"AB", "EXISTING", 1});
+    readForForm(c.t->kind, "");
+    Mem.Action = 1;
+    typeText("AB");
+    if (!c.autoExit) keys({key::Enter});
+    keys({0});
+    // Back over the code: Home, and two small letters typed over it.
+    keys({key::Home, key::CtrlEnd});
+    typeText("cd");
+    if (!c.autoExit) keys({key::Enter});
+    keys({0});
+    if (c.t->kind == Kind::Tax) {
+      typeText(".05");
+      keys({key::Enter});
+    }
+    typeText("new code");
+    keys({key::Enter});
+    if (c.t->kind == Kind::Terms) {
+      typeText("5");
+      keys({key::Enter});
+    }
+    keys({key::Enter});   // the prompt: save
+    runProcedure(c.t->form);
+    ASSERT_EQ(snaps().size(), 2u);
+    EXPECT_EQ(formMessage(snap(0), *c.t), "Creates Duplicate Entry!") << snap(0).text;
+    EXPECT_EQ(snap(0).cursorRow, WR(6));
+    EXPECT_EQ(snap(0).cursorCol, WC(c.t->formCol, c.codeCol));
+    EXPECT_EQ(snap(1).cursorRow, WR(c.t->kind == Kind::Tax ? 6 : 8)) << "on past the code";
+    EXPECT_EQ(Mem.Action, 0);
+    EXPECT_EQ(stored(c.t->kind), c.stored);
+  }
+}
+
+// On "  Press ENTER to Continue  " any key but Enter and F10 beeps and stays;
+// F10 there saves (its run passes the prompt).
+TEST_F(CodeScreens, OnlyEnterOrAcceptPassesThePrompt) {
+  readForForm(Kind::Ship, "");
+  Mem.Action = 1;
+  typeText("fx");
+  keys({key::Enter});
+  typeText("freight express");
+  keys({key::Enter, 'x', key::Down, key::Tab, key::F(3), 0, kAccept});
+  const int before = beeps();
+  runProcedure(codes::SV_FORM);
+  ASSERT_EQ(snaps().size(), 1u);
+  EXPECT_EQ(beeps() - before, 4);
+  EXPECT_EQ(snap(0).cursorRow, 0) << "the prompt waits, the cursor hidden";
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(stored(Kind::Ship), (std::vector<std::string>{"fx|FREIGHT EXPRESS"}));
+}
+
+// Due days are required: Enter on 0 keeps the cursor there, and so does F10.
+// A shipping description takes 20 characters and no more.
+TEST_F(CodeScreens, DueDaysOfZeroAndOverlongDescriptionsAreRefused) {
+  readForForm(Kind::Terms, "");
+  Mem.Action = 1;
+  typeText("n3");
+  typeText("net 30");
+  keys({key::Enter, key::Enter, 0, kAccept, 0});
+  typeText("30");
+  keys({kAccept});
+  runProcedure(codes::TERMSUPD);
+  ASSERT_EQ(snaps().size(), 2u);
+  for (const Snapshot& s : snaps()) {
+    EXPECT_EQ(s.cursorRow, WR(10)) << s.text;
+    EXPECT_EQ(s.cursorCol, WC(kTerms.formCol, 23));
+  }
+  EXPECT_EQ(stored(Kind::Terms), (std::vector<std::string>{"n3|NET 30|30"}));
+
+  TearDown();
+  SetUp();
+  readForForm(Kind::Ship, "");
+  Mem.Action = 1;
+  typeText("up");
+  keys({key::Enter});
+  typeText("abcdefghijklmnopqrstuvwxy");   // 25 characters
+  keys({0, key::Enter, key::Enter});
+  runProcedure(codes::SV_FORM);
+  EXPECT_EQ(snap(0).at(WR(8), WC(kShip.formCol, 22), 21), "ABCDEFGHIJKLMNOPQRST ");
+  EXPECT_EQ(stored(Kind::Ship), (std::vector<std::string>{"up|ABCDEFGHIJKLMNOPQRST"}));
+}
+
+// ---------------------------------------------------------------- lookups
+
+// Entered with Mem.Action 4 a table opens at the code in its buffer (the first
+// at or after it) and Enter returns the highlighted code with Mem.Action 0;
+// Esc returns with Mem.Action 4. A blank code opens at the first.
+TEST_F(CodeScreens, ALookupOpensAtTheCodeInItsBufferAndReturnsTheOneChosen) {
+  int32_t here = 0;
+  add(Kind::Tax, {"AA", "FIRST", 0.01});
+  add(Kind::Tax, {"NJ", "NEW JERSEY", 0.07});
+  add(Kind::Tax, {"NY", "NEW YORK", 0.08});
+  OPEN_(TAXCODE, Mem.TaxOpen, here, TAX, "TAXCODE");
+  TAX.clear();
+  TAX.TAXCODE = "N";
+  Mem.Action = 4;
+  keys({0, key::Down, key::Enter});
+  runProcedure(codes::TAXTBLE);
+  EXPECT_EQ(bar(snap(0), kTax), 2) << snap(0).text;
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(TAX.TAXCODE.get(), "NY");
+  EXPECT_EQ(rt::clip(TAX.DESCRIP.get()), "NEW YORK");
+
+  TAX.clear();
+  TAXCODE.get(int64_t{0});
+  Mem.Action = 4;
+  keys({0, kReject});
+  runProcedure(codes::TAXTBLE);
+  EXPECT_EQ(bar(snap(1), kTax), 1);
+  EXPECT_EQ(list(snap(1), kTax), "AA,NJ,NY,  ,  ,  ,");
+  EXPECT_EQ(Mem.Action, 4);
+  CLOSE_(TAXCODE, Mem.TaxOpen, here);
+}
+
+// From inside a lookup a code is added (Ins, through the form) and then chosen.
+TEST_F(CodeScreens, ACodeAddedInsideALookupCanBeChosenAtOnce) {
+  int32_t here = 0;
+  add(Kind::Terms, {"10", "NET 10", 10});
+  OPEN_(NETCODE, Mem.NetOpen, here, NET, "NETCODE");
+  NET.clear();
+  NETCODE.get(int64_t{0});
+  Mem.Action = 4;
+  keys({key::Ins});
+  typeText("30");   // typed at once: the form's, and the second character moves on
+  typeText("net 30");
+  keys({key::Enter});
+  typeText("30");
+  keys({key::Enter, key::Enter, 0, key::Enter});
+  runProcedure(codes::TERMS);
+  ASSERT_EQ(snaps().size(), 1u) << headless().text();
+  EXPECT_EQ(list(snap(0), kTerms), "10,30,  ,  ,  ,  ,") << snap(0).text;
+  EXPECT_EQ(bar(snap(0), kTerms), 2);
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(NET.CODE.get(), "30");
+  EXPECT_EQ(NET.DAYS.get(), 30);
+  CLOSE_(NETCODE, Mem.NetOpen, here);
 }
 
 }  // namespace
