@@ -9,6 +9,7 @@
 #include "data/records_defs.h"
 #include "runtime/dates.h"
 #include "runtime/sqlite_storage.h"
+#include "runtime/unit_journal.h"
 
 namespace {
 
@@ -46,9 +47,13 @@ const char* kIntroduction =
     "  open-file-description locks (`F_OFD_SETLK`) that the system drops when a\n"
     "  process ends: a read lock on byte 0 for a shared open, a write lock for an\n"
     "  exclusive one, and a write lock on byte 2^32 + RECNO for a held record.\n"
+    "  Byte 1 locks the whole file: a station that locks it takes a write lock\n"
+    "  there, and every write of a station that has not takes a read lock for its\n"
+    "  moment, so nothing is written while another station has the file locked.\n"
+    "  Bytes 2^31 + N are station slots (a write lock while station slot N runs).\n"
     "  Plain SQL does not take them: a program that rewrites or deletes a record\n"
-    "  while stations run takes that record's lock first, or it may change a\n"
-    "  record a station is editing.\n"
+    "  while stations run takes byte 1 (read) and that record's lock first, or it\n"
+    "  may change a record a station is editing or a file a station has locked.\n"
     "- The program checks the indexes against its definitions when it opens a\n"
     "  file, and rebuilds them when they differ: do not add indexes of your own.\n";
 
@@ -68,21 +73,43 @@ std::string storedAs(const rt::FieldDef& f) {
   return "number";
 }
 
-// A long CREATE TABLE with one column to a line.
+// A long CREATE TABLE with one column (or table constraint) to a line.
 std::string readable(const std::string& sql) {
   size_t open = sql.find('(');
   if (sql.size() <= 80 || open == std::string::npos || sql.back() != ')') return sql;
   std::string out = sql.substr(0, open + 1) + "\n  ";
   std::string body = sql.substr(open + 1, sql.size() - open - 2);
+  int depth = 0;
+  bool quoted = false;
   for (size_t i = 0; i < body.size(); ++i) {
-    if (body.compare(i, 3, ", \"") == 0) {
+    const char c = body[i];
+    if (c == '\'') quoted = !quoted;
+    if (!quoted && c == '(') ++depth;
+    if (!quoted && c == ')') --depth;
+    if (!quoted && depth == 0 && body.compare(i, 2, ", ") == 0) {
       out += ",\n  ";
       ++i;
       continue;
     }
-    out += body[i];
+    out += c;
   }
   return out + "\n)";
+}
+
+// What a file's columns mean beyond their types, where the table cannot say it.
+const char* fileNotes(const std::string& name) {
+  if (name == "TAGFILE_")
+    return "A tag: `USR` is its owner, `TBL` the tag table (1 the vendor list, 2 the\n"
+           "mailing labels), `PTR` the RECNO of the tagged record in its own file, `VAL`\n"
+           "the tag's value. The owner is the user logged on (`USER_`.`SEQNO`, -1 the\n"
+           "master logon) or, with nobody logged on, the station: 100000 + its slot\n"
+           "(1, 2 ...; byte 2^31 + slot of `TagFile_.DAT.lck`), so 100001 and up. A\n"
+           "station deletes its own tags when it ends; those of a station that died go\n"
+           "when the next station takes its slot. A `VAL` that is a number is stored\n"
+           "right-aligned in 5 characters (`'   12'`), so that text order is number\n"
+           "order; tags are numbered up to 99999. Single tags and clears lock the whole\n"
+           "file (byte 1) while they run, bulk tagging for its whole run.\n\n";
+  return "";
 }
 
 void printFile(const rt::FileDef& def) {
@@ -94,6 +121,7 @@ void printFile(const rt::FileDef& def) {
               def.recordSize, fields,
               def.reuse ? "record numbers of deleted records may be reused"
                         : "record numbers are never reused");
+  std::printf("%s", fileNotes(def.name));
   std::printf("| Column | SQL | Field | Stored as |\n|---|---|---|---|\n");
   std::printf("| RECNO | INTEGER | record number | rowid |\n");
   for (const rt::FieldDef& f : def.fields)
@@ -105,6 +133,46 @@ void printFile(const rt::FileDef& def) {
   std::printf("```\n\n");
 }
 
+const char* kJournal =
+    "The journal of units of work: writes to several data files that the program\n"
+    "keeps all or none (posting a payment writes PAYMENTP, ORDERAP and VENDORS). It\n"
+    "is made by the first unit begun under the drive root, an SQLite 3 database in\n"
+    "WAL mode with synchronous FULL like the data files. Each row of `UNITS` is a\n"
+    "unit that is not finished: its station is writing it now, or died doing so.\n"
+    "\n"
+    "- `UNITS`: `STATE` is `APPLY` (to be completed) or `UNDO` (to be undone);\n"
+    "  `STARTED` the time in UTC, `STATION` the process id of the station that\n"
+    "  began it, `PROBLEM` why the last recovery could not finish it.\n"
+    "- `UNIT_WRITES`: its writes in order (`WRITE` 1, 2 ...): the data file's\n"
+    "  `PATH` (relative to the drive root, absolute for a file outside it), its\n"
+    "  `TABLE`, the `OP` (`ADD`, `PUT` or `DELETE`) and the record's `RECNO`.\n"
+    "- `UNIT_VALUES`: each write's row as it was (`IMAGE` `BEFORE`, none for an\n"
+    "  `ADD`) and as it is to be (`AFTER`, none for a `DELETE`), one row per column\n"
+    "  but RECNO: its `NAME` and its `VALUE`, exactly as the data file stores it.\n"
+    "- A station at work on unit N holds a write lock on byte 2^32 + N of\n"
+    "  `UNITS.JNL.lck`, an open-file-description lock as on the data files. A unit\n"
+    "  whose byte is free was left by a station that died.\n"
+    "- The next station that opens a data file, or `zeph-data check`, finishes such\n"
+    "  a unit. A record that a unit writes twice (a `DELETE` and an `ADD` that takes\n"
+    "  its number, in a file that reuses numbers) is as it was at the `BEFORE` image\n"
+    "  of its first write and as it is to be at the `AFTER` image of its last. When\n"
+    "  `STATE` is `APPLY` and every record is as it was or already as it is to be,\n"
+    "  the unit is completed: the `AFTER` images of the records still as they were\n"
+    "  are written, in `WRITE` order. Otherwise (`STATE` `UNDO`, a record another\n"
+    "  program changed meanwhile, or a completion that fails, such as an `ADD` whose\n"
+    "  unique key another program took) `STATE` becomes `UNDO` and the unit is\n"
+    "  undone: the `BEFORE` images of the records already as they are to be are\n"
+    "  written back, newest write first; a record another program changed is left\n"
+    "  as that program made it. Then the unit's rows are deleted. Until then the\n"
+    "  files may hold part of the unit: a program that needs them consistent waits\n"
+    "  while `UNITS` has rows, and changes no record named in `UNIT_WRITES`.\n";
+
+void printJournal() {
+  std::printf("### UNITS: `%s`\n\n%s\n```sql\n", rt::kUnitJournal, kJournal);
+  for (const std::string& sql : rt::unitJournalSchema()) std::printf("%s;\n", readable(sql).c_str());
+  std::printf("```\n\n");
+}
+
 }  // namespace
 
 int cmdSchema(const CommandLine&) {
@@ -112,5 +180,6 @@ int cmdSchema(const CommandLine&) {
   intro.replace(intro.find("%DAY%"), 5, std::to_string(rt::dayNumber(2024, 1, 1)));
   std::printf("%s\n", intro.c_str());
   for (const rt::FileDef* def : data::allFileDefs()) printFile(*def);
+  printJournal();
   return kExitOk;
 }

@@ -13,6 +13,7 @@ enum ErrorCode : int {
   FileNotFound = 2,            // "FILE NOT FOUND"
   AccessDenied = 5,            // "ACCESS DENIED" (also: another station has the file exclusively)
   EntryNotFound = 30,          // "ENTRY NOT FOUND" (memory lists)
+  FileLocked = 32,             // "FILE IS LOCKED": another station has locked the whole file
   RecordNotAvailable = 33,     // "RECORD NOT AVAILABLE" (NEXT past the end, PREVIOUS before the start)
   RecordNotFound = 35,         // "RECORD NOT FOUND"
   FileNotOpen = 37,            // "FILE NOT OPEN"
@@ -23,6 +24,7 @@ enum ErrorCode : int {
   NoCreateAttribute = 54,      // "NO CREATE ATTRIBUTE"
   ExclusiveAccessRequired = 63,// "EXCLUSIVE ACCESS REQUIRED"
   MemoFileMissing = 73,        // "MEMO FILE MISSING"
+  FileExists = 80,             // "FILE EXISTS": an exclusive create found the name taken
   BadRecord = 90,              // "BAD RECORD DECLARATION": a stored value does not fit its field
   StorageError = 91,           // "FILE SYSTEM ERROR": the storage engine failed (text says how)
 };

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <vector>
 
 #include "runtime/errors.h"
 #include "runtime/sqlite_storage.h"
+#include "runtime/unit_of_work.h"
 
 namespace rt {
 namespace {
@@ -38,6 +40,29 @@ double holdWaitSeconds() { return g_holdWait; }
 
 void pauseReads() {
   for (RecordFile* f : everyFile()) f->pauseRead();
+}
+
+std::string databasePath(const FileDef& def) {
+  const std::string path = resolvePath(def);
+  if (def.base != FileBase::CurrentDir) return path;
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
+}
+
+std::vector<std::string> openDatabases() {
+  std::vector<std::string> out;
+  for (RecordFile* f : everyFile())
+    if (f->isOpen()) out.push_back(databasePath(f->def()));
+  return out;
+}
+
+void RecordFile::newStorage() {
+  static uint64_t serial = 0;
+  store_ = makeSqliteStorage(def_, resolvePath(def_));
+  opened_ = ++serial;
+  current_ = 0;
+  holdNext_ = false;
 }
 
 RecordFile::RecordFile(const FileDef& def, Record& buffer) : def_(def), buf_(buffer) {
@@ -92,9 +117,8 @@ void RecordFile::finish(int code) {
 void RecordFile::open(OpenMode mode) {
   if (isOpen()) return setError(FileAlreadyOpen);
   if (!layoutSound()) return;
-  store_ = makeSqliteStorage(def_, resolvePath(def_));
-  current_ = 0;
-  holdNext_ = false;
+  recoverUnits();
+  newStorage();
   finish(store_->open(mode, true));
 }
 
@@ -102,10 +126,18 @@ void RecordFile::create() {
   if (!def_.creatable) return setError(NoCreateAttribute);
   if (isOpen()) return setError(FileAlreadyOpen);
   if (!layoutSound()) return;
+  newStorage();
+  finish(store_->create());
+}
+
+void RecordFile::createIfMissing() {
+  if (!def_.creatable) return setError(NoCreateAttribute);
+  if (isOpen()) return setError(FileAlreadyOpen);
+  if (!layoutSound()) return;
   store_ = makeSqliteStorage(def_, resolvePath(def_));
   current_ = 0;
   holdNext_ = false;
-  finish(store_->create());
+  finish(store_->createIfMissing());
 }
 
 void RecordFile::close() {
@@ -119,9 +151,7 @@ void RecordFile::close() {
 void RecordFile::build() {
   if (!isOpen()) {
     if (!layoutSound()) return;
-    store_ = makeSqliteStorage(def_, resolvePath(def_));
-    current_ = 0;
-    holdNext_ = false;
+    newStorage();
     if (int c = store_->open(OpenMode::Exclusive, false)) return finish(c);
   }
   finish(store_->build());
@@ -289,6 +319,33 @@ void RecordFile::remove() {
   finish(c);
 }
 
+int64_t RecordFile::removeMatching(int key, int fields, const std::function<void(int64_t)>& progress) {
+  if (!readyFor(key)) return 0;
+  if (key == kRecordOrder) {
+    setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": a range delete needs a key");
+    return 0;
+  }
+  int64_t removed = 0;
+  const int c = store_->removeMatching(key, fields, buf_, removed, progress);
+  current_ = 0;
+  store_->setPosition(key, PositionKind::Ends, nullptr, 0);
+  finish(c);
+  return removed;
+}
+
+void RecordFile::lock(double seconds) {
+  if (!ready()) return;
+  finish(store_->lockFile(seconds));
+}
+
+void RecordFile::unlock() {
+  if (!ready()) return;
+  store_->unlockFile();
+  clearError();
+}
+
+bool RecordFile::locked() const { return isOpen() && store_->fileLocked(); }
+
 void RecordFile::begin() {
   if (!ready()) return;
   finish(store_->begin());
@@ -300,6 +357,32 @@ void RecordFile::commit() {
 void RecordFile::rollback() {
   if (!ready()) return;
   finish(store_->rollback());
+}
+
+void RecordFile::setKeysAside() {
+  if (!ready()) return;
+  finish(store_->setKeysAside());
+}
+
+void RecordFile::restoreKeys(Repeat* broken) {
+  if (!ready()) return;
+  Repeat r;
+  finish(store_->restoreKeys(r.key, r.record));
+  if (broken) *broken = r;
+}
+
+RecordFile::Repeat RecordFile::firstRepeat(int key, const std::vector<int>& alsoEqual, int64_t from) {
+  Repeat r;
+  if (!readyFor(key) || key == kRecordOrder) return r;
+  for (int f : alsoEqual)
+    if (f < 0 || f >= static_cast<int>(def_.fields.size()) || def_.fields[f].type == FieldType::Group) {
+      setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": " + def_.name +
+                              " has no stored field " + std::to_string(f));
+      return r;
+    }
+  r.key = key;
+  finish(store_->firstRepeat(key, alsoEqual, from, r.record, r.earlier));
+  return r;
 }
 
 void RecordFile::hold(double seconds) {

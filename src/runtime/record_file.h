@@ -33,14 +33,24 @@
 //  - The owner id of the definition enciphers nothing and is stored nowhere: the
 //    files must stay readable by the package's other programs through their
 //    documented SQL schema (sqlite_storage.h).
+//  - LOCK of the whole file is for one station at a time and waits a bounded time
+//    (32 after it); while one station has the file locked, every other station's
+//    ADD, PUT, DELETE, range delete and begin() fail at once with 32 and write
+//    nothing. Reads are never locked out. The lock vanishes with close() or the
+//    process's end.
 //  - eof(), bof(), pointer(), records() and duplicate() leave the last error as it
 //    was unless they fail, so a check after an operation still sees its error.
+//
+//  - Before a file is opened, the units of work (unit_of_work.h) that a killed
+//    station left unfinished are finished (recoverUnits).
 //
 // Storage sits behind the Storage interface (storage.h): SQLite now.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/file_def.h"
 #include "runtime/record.h"
@@ -69,6 +79,12 @@ constexpr int kRecordOrder = -1;   // "key" index meaning: in record-number orde
 // let it grow with every other station's writes for as long as the station idles.
 void pauseReads();
 
+// For units of work (unit_of_work.h): a file's database as every station names
+// it (current-directory files by their absolute path), and the databases of
+// every file this process has open.
+std::string databasePath(const FileDef& def);
+std::vector<std::string> openDatabases();
+
 class RecordFile {
  public:
   // `buffer` is the file's record buffer (its layout must be `def`).
@@ -87,6 +103,10 @@ class RecordFile {
   // open) and leaves it open exclusive; 54 when not creatable; missing directories
   // on its path are made.
   void create();
+  // The same, except that a file another station has made meanwhile is opened
+  // (exclusive) as it is instead of emptied: for files stations create on first
+  // use. 5 while another station has it open.
+  void createIfMissing();
   void close();                  // also when not open (no error)
   // Rebuilds every key and the record count; opens the file exclusive first when
   // it is closed (5 when another station has it open); 63 when it is open shared
@@ -124,11 +144,46 @@ class RecordFile {
   void put();       // rewrites the current record (the last read or added); 33 when none; 35 when gone; 40; 43 when held elsewhere
   void remove();    // DELETE of the current record; 33 when none; 35 when gone; 43 when held elsewhere
 
+  // Range delete: every record whose first `fields` fields of key `key` equal the
+  // buffer's, in steps of Storage::kRemoveStep records (each durable, or part of
+  // begin()/commit()), calling `progress` with the running count after each
+  // step. A record of the range that another station holds stops it with 43
+  // before that step deletes anything (earlier steps stay done). Returns the
+  // number deleted; afterwards there is no current record and the position is
+  // fresh at the start of the key.
+  int64_t removeMatching(int key, int fields, const std::function<void(int64_t)>& progress = {});
+
+  // LOCK: the whole file for this station, waiting up to `seconds` for other
+  // stations' locks and writes to end; 32 when the wait ran out. UNLOCK gives it
+  // back (inside begin()/commit() other stations' writes stay out until commit).
+  void lock(double seconds);
+  void unlock();
+  bool locked() const;
+
   // A batch of writes as one unit (the data tool's imports): durable at commit(),
   // undone by rollback() or by the process ending before commit().
   void begin();
   void commit();
   void rollback();
+
+  // A bulk load inside begin()..commit(): setKeysAside() drops the keys for the
+  // rest of the batch, so that adds do not grow every index record by record;
+  // restoreKeys() builds them from the records, still inside the batch (a rollback
+  // or a crash brings the keys back as they were). Meanwhile use only add() and
+  // get(recordNumber); records() is not kept. restoreKeys() fails with 40 when the
+  // records break a unique key, and `broken` then names the key and the lowest
+  // record number that repeats an earlier record's value.
+  struct Repeat {
+    int key = -1;
+    int64_t record = 0;    // 0: no repeat
+    int64_t earlier = 0;   // the first record with the same value (firstRepeat only)
+  };
+  void setKeysAside();
+  void restoreKeys(Repeat* broken = nullptr);
+  // The lowest record number from `from` on whose value of `key` and of the fields
+  // `alsoEqual` an earlier record has too (not while the keys are set aside).
+  // Records the key leaves out, or with a blank in `alsoEqual`, never repeat.
+  Repeat firstRepeat(int key, const std::vector<int>& alsoEqual, int64_t from);
 
   // HOLD: the next record read (get/next/previous) is held for this station, waiting up
   // to `seconds` (negative: the run time's wait, setHoldWaitSeconds) for another
@@ -155,6 +210,8 @@ class RecordFile {
   void pauseRead();
 
  private:
+  friend class UnitOfWork;
+  void newStorage();
   bool ready();                      // open, else 37
   bool readyFor(int key);            // open and a key of the file (or kRecordOrder), else 37 or 90
   bool layoutSound();                // the definition adds up, else 90
@@ -166,6 +223,7 @@ class RecordFile {
   Record& buf_;
   std::unique_ptr<Storage> store_;
   int64_t current_ = 0;
+  uint64_t opened_ = 0;              // which storage object: a unit notices a file reopened
   bool holdNext_ = false;
   double holdWait_ = 0;
 };

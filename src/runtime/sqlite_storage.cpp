@@ -15,7 +15,9 @@
 
 #include "runtime/cp437.h"
 #include "runtime/errors.h"
+#include "runtime/sqlite_values.h"
 #include "runtime/station_lock.h"
+#include "runtime/storage_settings.h"
 
 namespace rt {
 namespace {
@@ -24,75 +26,12 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kSnapshotIdle = std::chrono::milliseconds(100);
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kDefaultCacheKiB = 2000;
-constexpr int kBatchCacheKiB = 65536;
 constexpr int64_t kWalSizeLimit = int64_t{16} << 20;
 
-// `s` between `quote` characters, a quote inside doubled (SQL's quoting rule).
-std::string sqlQuoted(std::string_view s, char quote) {
-  std::string q(1, quote);
-  for (char c : s) {
-    if (c == quote) q += quote;
-    q += c;
-  }
-  return q + quote;
-}
-
-std::string sqlName(std::string_view name) { return sqlQuoted(name, '"'); }
-std::string sqlText(std::string_view s) { return sqlQuoted(s, '\''); }
-
-// One key column's value, as bound to a statement or read from a row.
-struct Value {
-  enum Type : uint8_t { Int, Real, Text, Blob } type = Int;
-  int64_t i = 0;
-  double d = 0;
-  std::string s;
-};
+using sqlite::isAscii;
+using sqlite::storageText;
+using sqlite::Value;
 using Values = std::vector<Value>;
-
-void bindValue(sqlite3_stmt* st, int at, const Value& v) {
-  switch (v.type) {
-    case Value::Int: sqlite3_bind_int64(st, at, v.i); break;
-    case Value::Real: sqlite3_bind_double(st, at, v.d); break;
-    case Value::Text:
-      sqlite3_bind_text(st, at, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC);
-      break;
-    case Value::Blob:
-      sqlite3_bind_blob(st, at, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC);
-      break;
-  }
-}
-
-void columnValue(sqlite3_stmt* st, int col, Value& v) {
-  switch (sqlite3_column_type(st, col)) {
-    case SQLITE_INTEGER: v.type = Value::Int; v.i = sqlite3_column_int64(st, col); break;
-    case SQLITE_FLOAT: v.type = Value::Real; v.d = sqlite3_column_double(st, col); break;
-    case SQLITE_BLOB: {
-      v.type = Value::Blob;
-      const void* p = sqlite3_column_blob(st, col);
-      v.s.assign(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st, col)));
-      break;
-    }
-    case SQLITE_NULL: v.type = Value::Int; v.i = 0; break;
-    default: {
-      v.type = Value::Text;
-      const unsigned char* p = sqlite3_column_text(st, col);
-      v.s.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st, col)));
-    }
-  }
-}
-
-bool isAscii(const char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
-  return true;
-}
-
-// Code page 437 text as stored: trailing blanks removed, UTF-8.
-void storageText(std::string_view bytes, std::string& out) {
-  while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
-  if (isAscii(bytes.data(), bytes.size())) out.assign(bytes);
-  else out = cp437::toStorageUtf8(bytes);
-}
 
 int64_t typeMin(const FieldDef& f) {
   switch (f.type) {
@@ -185,6 +124,12 @@ class SqliteStorage final : public Storage {
 
   int open(OpenMode mode, bool checkKeys) override;
   int create() override;
+  int createIfMissing() override {
+    keepExisting_ = true;
+    const int c = create();
+    keepExisting_ = false;
+    return c;
+  }
   int build() override;
   void close() override;
   bool isOpen() const override { return db_ != nullptr; }
@@ -209,20 +154,43 @@ class SqliteStorage final : public Storage {
   int holdRecord(int64_t recno, double waitSeconds) override;
   void releaseRecord() override;
   int64_t heldRecord() const override { return held_; }
+  int holdForUnit(int64_t recno, double waitSeconds) override;
+  void releaseUnitHold(int64_t recno) override;
+  bool holds(int64_t recno) const override {
+    return recno != 0 && (held_ == recno || unitHolds_.count(recno) != 0);
+  }
 
   // A batch gets a large page cache, so a bulk load does not spill pages to the
   // log again and again; the file's own cache size comes back at its end.
   int begin() override {
-    if (int c = execWrite("BEGIN IMMEDIATE")) return c;
-    exec("PRAGMA cache_size=" + std::to_string(-kBatchCacheKiB));
+    if (!fileLocked_ && !batchShared_) {
+      if (!lock_.shareFile()) return FileLocked;
+      batchShared_ = true;
+    }
+    if (int c = execWrite("BEGIN IMMEDIATE")) {
+      endShare();
+      return c;
+    }
+    exec("PRAGMA cache_size=" + std::to_string(-storageSettings().batchCacheKiB));
     return 0;
   }
   int commit() override { return endBatch("COMMIT"); }
   int rollback() override { return endBatch("ROLLBACK"); }
 
+  int setKeysAside() override;
+  int restoreKeys(int& key, int64_t& recno) override;
+  int firstRepeat(int key, const std::vector<int>& alsoEqual, int64_t from, int64_t& recno,
+                  int64_t& earlier) override;
+
   void cacheHint(int kib) override;
   const std::string& errorDetail() const override { return detail_; }
   std::string_view errorReason() const override { return reason_; }
+
+  int lockFile(double waitSeconds) override;
+  void unlockFile() override;
+  bool fileLocked() const override { return fileLocked_; }
+  int removeMatching(int key, int fields, const Record& value, int64_t& removed,
+                     const std::function<void(int64_t)>& progress) override;
 
   const std::vector<std::string>& schema() const { return schema_; }
   std::vector<std::string> readQueries() const {
@@ -260,6 +228,9 @@ class SqliteStorage final : public Storage {
   }
   int configure();
   int checkTable();
+  int keyObjects(std::vector<std::string>& drops);
+  std::string keyCondition(int key, const char* alias) const;
+  int lowestRepeat(int key, int64_t& recno);
   bool keysMatch();
   int lockFor(OpenMode mode);
   void finalizeAll();
@@ -267,8 +238,23 @@ class SqliteStorage final : public Storage {
   int endBatch(const char* sql) {
     const int c = execWrite(sql);
     cacheHint(cacheKiB_);
+    if (sqlite3_get_autocommit(db_)) endShare();
     return c;
   }
+  // The whole-file lock and the range delete (storage.h); the write guard.
+  struct WriteShare {
+    StationLock* lock = nullptr;
+    ~WriteShare() {
+      if (lock) lock->unshareFile();
+    }
+  };
+  int shareForWrite(WriteShare& share);
+  void endShare() {
+    if (batchShared_) lock_.unshareFile();
+    batchShared_ = false;
+  }
+  int lockRemoveStep(const std::vector<int64_t>& recnos, bool& ownHeld);
+  void unlockRemoveStep(const std::vector<int64_t>& recnos);
   int exec(const std::string& sql);
 
   sqlite3_stmt* statement(int key, Shape s);
@@ -301,12 +287,16 @@ class SqliteStorage final : public Storage {
   OpenMode mode_ = OpenMode::Shared;
   StationLock lock_;
   int64_t held_ = 0;
+  bool keepExisting_ = false;        // create() of createIfMissing()
+  bool fileLocked_ = false;          // this object has the whole file locked
+  bool batchShared_ = false;         // a begin() without the file lock shares it until its end
+  std::map<int64_t, int> unitHolds_;   // record number -> how many unit holds
   std::vector<sqlite3_stmt*> stmts_;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* update_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* count_ = nullptr;
-  std::vector<std::string> texts_;   // bound text of a write, kept until it steps
+  Values bound_;                     // bound values of a write, kept until it steps
   int cacheKiB_ = 0;                 // the caller's cache hint, 0 = default
   Position pos_;
   Cursor cur_;
@@ -337,8 +327,8 @@ std::string normalized(std::string s) {
 
 SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
     : def_(def), path_(std::move(path)), scratch_(def) {
-  table_ = sqlName(def.name);
-  countTable_ = sqlName(def.name + "_RECORDS");
+  table_ = sqlite::name(def.name);
+  countTable_ = sqlite::name(def.name + "_RECORDS");
   column_.assign(def.fields.size(), -1);
   columns_ = "\"RECNO\"";
   std::string tableSql = "CREATE TABLE " + table_ + " (\"RECNO\" INTEGER PRIMARY KEY" +
@@ -348,20 +338,20 @@ SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
     if (f.type == FieldType::Group) continue;
     column_[i] = static_cast<int>(stored_.size()) + 1;
     stored_.push_back(static_cast<int>(i));
-    columns_ += "," + sqlName(f.name);
+    columns_ += "," + sqlite::name(f.name);
     const char* decl = f.type == FieldType::String ? " TEXT NOT NULL DEFAULT ''"
                        : f.type == FieldType::Real ? " REAL NOT NULL DEFAULT 0"
                                                    : " INTEGER NOT NULL DEFAULT 0";
-    tableSql += ", " + sqlName(f.name) + decl;
+    tableSql += ", " + sqlite::name(f.name) + decl;
   }
   tableSql += ")";
   schema_.push_back(tableSql);
   schema_.push_back("CREATE TABLE " + countTable_ + " (n INTEGER NOT NULL)");
   schema_.push_back("INSERT INTO " + countTable_ + " VALUES (0)");
-  const std::string addTrigger = "CREATE TRIGGER " + sqlName(def.name + "_RECORDS_ADD") +
+  const std::string addTrigger = "CREATE TRIGGER " + sqlite::name(def.name + "_RECORDS_ADD") +
                                  " AFTER INSERT ON " + table_ + " BEGIN UPDATE " + countTable_ +
                                  " SET n = n + 1; END";
-  const std::string delTrigger = "CREATE TRIGGER " + sqlName(def.name + "_RECORDS_DELETE") +
+  const std::string delTrigger = "CREATE TRIGGER " + sqlite::name(def.name + "_RECORDS_DELETE") +
                                  " AFTER DELETE ON " + table_ + " BEGIN UPDATE " + countTable_ +
                                  " SET n = n - 1; END";
   schema_.push_back(addTrigger);
@@ -373,11 +363,11 @@ SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
     KeySql ks;
     ks.arity = static_cast<int>(k.fields.size());
     const std::string indexName = def.name + "_" + k.name;
-    ks.index = sqlName(indexName);
+    ks.index = sqlite::name(indexName);
     std::string cols, params, asc, desc, cond;
     for (size_t j = 0; j < k.fields.size(); ++j) {
       const FieldDef& f = def.fields[k.fields[j]];
-      const std::string c = sqlName(f.name);
+      const std::string c = sqlite::name(f.name);
       const std::string sep = j ? ", " : "";
       cols += sep + c;
       params += sep + "?";
@@ -399,26 +389,14 @@ SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
   stmts_.assign((keys_.size() + 1) * kShapes, nullptr);
 }
 
-// The run time's reason for an SQLite result code (errors.h); the system's error
-// number tells a full disk among the I/O errors.
-std::string_view sqliteReason(int rc, int systemErrno) {
-  switch (rc & 0xFF) {
-    case SQLITE_FULL: return "DISK FULL";
-    case SQLITE_IOERR:
-      if (rc == SQLITE_IOERR_NOMEM) return "OUT OF MEMORY";
-      if (std::string_view r = systemErrorReason(systemErrno); !r.empty()) return r;
-      return "DISK ERROR";
-    case SQLITE_CORRUPT: case SQLITE_NOTADB: return "FILE DAMAGED";
-    case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_PROTOCOL: return "FILE BUSY";
-    case SQLITE_CANTOPEN: return "CANNOT OPEN FILE";
-    case SQLITE_NOMEM: return "OUT OF MEMORY";
-    default: return {};
-  }
-}
-
 int SqliteStorage::fail(int rc) {
   detail_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-  reason_ = sqliteReason(rc, db_ ? sqlite3_system_errno(db_) : 0);
+  reason_ = sqlite::reason(rc, db_ ? sqlite3_system_errno(db_) : 0);
+  // SQLite reports a write that found no room as a plain I/O error when it was
+  // the write log or its index that could not grow: say what the user can mend.
+  if ((rc & 0xFF) == SQLITE_FULL ||
+      ((rc & 0xFF) == SQLITE_IOERR && db_ && sqlite3_system_errno(db_) == ENOSPC))
+    detail_ = "the disk is full";
   switch (rc & 0xFF) {
     case SQLITE_CONSTRAINT:
       if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) return DuplicateKey;
@@ -451,7 +429,7 @@ int SqliteStorage::configure() {
   // A large batch (an import) grows the write log; once checkpointed it is cut
   // back to this size instead of keeping its largest size on disk for ever.
   if (int c = exec("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit))) return c;
-  return exec("PRAGMA mmap_size=268435456");
+  return exec("PRAGMA mmap_size=" + std::to_string(storageSettings().mapBytes));
 }
 
 int SqliteStorage::lockFor(OpenMode mode) {
@@ -490,7 +468,7 @@ int SqliteStorage::open(OpenMode mode, bool checkKeys) {
 }
 
 int SqliteStorage::checkTable() {
-  sqlite3_stmt* st = prepare("SELECT name, pk FROM pragma_table_info(" + sqlText(def_.name) + ")");
+  sqlite3_stmt* st = prepare("SELECT name, pk FROM pragma_table_info(" + sqlite::text(def_.name) + ")");
   if (!st) return fail(sqlite3_errcode(db_));
   std::vector<std::string> names;
   bool recno = false;
@@ -548,7 +526,9 @@ int SqliteStorage::create() {
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   int c = rc == SQLITE_OK ? configure() : fail(rc);
   if (!c) c = exec("BEGIN IMMEDIATE");
-  if (!c) {
+  if (!c && keepExisting_ && checkTable() == 0) {
+    c = exec("COMMIT");   // another station made it meanwhile: keep what it holds
+  } else if (!c) {
     // Empty whatever this file held: its table, count table, triggers and indexes.
     c = exec("DROP TABLE IF EXISTS " + table_ + "; DROP TABLE IF EXISTS " + countTable_);
     for (size_t i = 0; !c && i < schema_.size(); ++i) c = exec(schema_[i]);
@@ -576,21 +556,7 @@ int SqliteStorage::build() {
   int c = exec("BEGIN IMMEDIATE");
   if (c) return c;
   std::vector<std::string> drops;
-  {
-    sqlite3_stmt* st = prepare(
-        "SELECT type, name FROM sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
-        "AND type IN ('index', 'trigger')");
-    if (!st) c = fail(sqlite3_errcode(db_));
-    else {
-      sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_TRANSIENT);
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        drops.push_back((type == "index" ? "DROP INDEX " : "DROP TRIGGER ") + sqlName(name));
-      }
-      sqlite3_finalize(st);
-    }
-  }
+  c = keyObjects(drops);
   drops.push_back("DROP TABLE IF EXISTS " + countTable_);
   for (size_t i = 0; !c && i < drops.size(); ++i) c = exec(drops[i]);
   // Everything after the table itself, with the count taken from the records.
@@ -627,6 +593,8 @@ void SqliteStorage::close() {
   }
   lock_.close();
   held_ = 0;
+  fileLocked_ = batchShared_ = false;
+  unitHolds_.clear();
   pos_ = Position{};
 }
 
@@ -634,7 +602,7 @@ sqlite3_stmt* SqliteStorage::prepare(const std::string& sql) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
     detail_ = sqlite3_errmsg(db_);
-    reason_ = sqliteReason(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_));
+    reason_ = sqlite::reason(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_));
     return nullptr;
   }
   return st;
@@ -767,7 +735,7 @@ int SqliteStorage::startCursor(Direction d) {
   }
   int at = 1;
   if (bindValues)
-    for (const Value& v : pos_.values) bindValue(st, at++, v);
+    for (const Value& v : pos_.values) sqlite::bind(st, at++, v);
   if (bindRecno) sqlite3_bind_int64(st, at, recnoBind);
   cur_.st = st;
   return 0;
@@ -798,7 +766,7 @@ int SqliteStorage::stepCursor() {
       return StorageError;
     }
     int at = 1;
-    for (const Value& v : cur_.seek) bindValue(st, at++, v);
+    for (const Value& v : cur_.seek) sqlite::bind(st, at++, v);
     cur_.st = st;
   }
 }
@@ -840,7 +808,7 @@ void SqliteStorage::rowKeyValues(sqlite3_stmt* st, int key, Values& out) const {
   }
   const KeyDef& k = def_.keys[key];
   out.resize(k.fields.size());
-  for (size_t j = 0; j < k.fields.size(); ++j) columnValue(st, column_[k.fields[j]], out[j]);
+  for (size_t j = 0; j < k.fields.size(); ++j) sqlite::column(st, column_[k.fields[j]], out[j]);
 }
 
 void SqliteStorage::takeRow(Record& out, int64_t& recno) {
@@ -921,7 +889,7 @@ int SqliteStorage::getByKey(int key, Record& io, int64_t& recno) {
   Values vals;
   keyValues(key, io, false, vals);
   int at = 1;
-  for (const Value& v : vals) bindValue(st, at++, v);
+  for (const Value& v : vals) sqlite::bind(st, at++, v);
   const int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) return RecordNotFound;
   if (rc != SQLITE_ROW) return fail(rc);
@@ -958,27 +926,16 @@ int SqliteStorage::getByRecord(int64_t recno, Record& out) {
 // ---- writing ----
 
 void SqliteStorage::bindRecord(sqlite3_stmt* st, const Record& r) {
-  texts_.resize(stored_.size());
+  bound_.resize(stored_.size());
   for (size_t j = 0; j < stored_.size(); ++j) {
-    const int f = stored_[j];
-    const FieldDef& fd = def_.fields[f];
-    const int at = static_cast<int>(j) + 1;
-    switch (fd.type) {
-      case FieldType::String:
-        storageText(std::string_view(reinterpret_cast<const char*>(r.data() + fd.offset),
-                                     static_cast<size_t>(fd.size)),
-                    texts_[j]);
-        sqlite3_bind_text(st, at, texts_[j].data(), static_cast<int>(texts_[j].size()), SQLITE_STATIC);
-        break;
-      case FieldType::Real: sqlite3_bind_double(st, at, r.getReal(f)); break;
-      default: sqlite3_bind_int64(st, at, r.getInt(f)); break;
-    }
+    sqlite::storedValue(r, stored_[j], bound_[j]);
+    sqlite::bind(st, static_cast<int>(j) + 1, bound_[j]);
   }
 }
 
 int SqliteStorage::guardWrite(int64_t recno, bool& lockedHere) {
   lockedHere = false;
-  if (held_ == recno) return 0;
+  if (holds(recno)) return 0;
   if (!lock_.tryLockRecord(recno)) return RecordHeld;
   lockedHere = true;
   return 0;
@@ -987,10 +944,12 @@ int SqliteStorage::guardWrite(int64_t recno, bool& lockedHere) {
 int SqliteStorage::add(const Record& r, int64_t& recno) {
   if (!db_) return FileNotOpen;
   resetCursor();
+  WriteShare share;
+  if (int c = shareForWrite(share)) return c;
   if (!insert_) {
     std::string cols, params;
     for (size_t j = 0; j < stored_.size(); ++j) {
-      cols += (j ? "," : "") + sqlName(def_.fields[stored_[j]].name);
+      cols += (j ? "," : "") + sqlite::name(def_.fields[stored_[j]].name);
       params += j ? ",?" : "?";
     }
     insert_ = prepare("INSERT INTO " + table_ + " (" + cols + ") VALUES (" + params + ")");
@@ -1007,12 +966,14 @@ int SqliteStorage::add(const Record& r, int64_t& recno) {
 int SqliteStorage::put(int64_t recno, const Record& r) {
   if (!db_) return FileNotOpen;
   resetCursor();
+  WriteShare share;
+  if (int c = shareForWrite(share)) return c;
   bool locked = false;
   if (int c = guardWrite(recno, locked)) return c;
   if (!update_) {
     std::string sets;
     for (size_t j = 0; j < stored_.size(); ++j)
-      sets += (j ? "," : "") + sqlName(def_.fields[stored_[j]].name) + "=?";
+      sets += (j ? "," : "") + sqlite::name(def_.fields[stored_[j]].name) + "=?";
     update_ = prepare("UPDATE " + table_ + " SET " + sets + " WHERE \"RECNO\" = ?");
   }
   int c = 0;
@@ -1033,6 +994,8 @@ int SqliteStorage::put(int64_t recno, const Record& r) {
 int SqliteStorage::remove(int64_t recno) {
   if (!db_) return FileNotOpen;
   resetCursor();
+  WriteShare share;
+  if (int c = shareForWrite(share)) return c;
   bool locked = false;
   if (int c = guardWrite(recno, locked)) return c;
   if (!delete_) delete_ = prepare("DELETE FROM " + table_ + " WHERE \"RECNO\" = ?");
@@ -1046,10 +1009,11 @@ int SqliteStorage::remove(int64_t recno) {
     if (rc != SQLITE_DONE) c = fail(rc);
     else if (sqlite3_changes(db_) == 0) c = RecordNotFound;
   }
-  if (locked || (c == 0 && held_ == recno)) {
-    lock_.unlockRecord(recno);
-    if (held_ == recno) held_ = 0;
+  if (c == 0 && held_ == recno) {
+    held_ = 0;
+    locked = unitHolds_.count(recno) == 0;
   }
+  if (locked) lock_.unlockRecord(recno);
   return c;
 }
 
@@ -1077,7 +1041,7 @@ int SqliteStorage::duplicate(int key, const Record& r, int64_t except, bool& fou
   Values vals;
   keyValues(key, r, false, vals);
   int at = 1;
-  for (const Value& v : vals) bindValue(st, at++, v);
+  for (const Value& v : vals) sqlite::bind(st, at++, v);
   sqlite3_bind_int64(st, at, except);
   const int rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) found = true;
@@ -1091,14 +1055,166 @@ int SqliteStorage::holdRecord(int64_t recno, double waitSeconds) {
   if (!db_) return FileNotOpen;
   if (held_ == recno) return 0;
   releaseRecord();
-  if (!lock_.lockRecord(recno, waitSeconds)) return RecordHeld;
+  if (!unitHolds_.count(recno) && !lock_.lockRecord(recno, waitSeconds)) return RecordHeld;
   held_ = recno;
   return 0;
 }
 
 void SqliteStorage::releaseRecord() {
-  if (held_ != 0) lock_.unlockRecord(held_);
+  if (held_ != 0 && !unitHolds_.count(held_)) lock_.unlockRecord(held_);
   held_ = 0;
+}
+
+// ---- the whole-file lock and the range delete ----
+
+int SqliteStorage::shareForWrite(WriteShare& share) {
+  if (fileLocked_ || batchShared_) return 0;
+  if (!lock_.shareFile()) return FileLocked;
+  share.lock = &lock_;
+  return 0;
+}
+
+int SqliteStorage::lockFile(double waitSeconds) {
+  if (!db_) return FileNotOpen;
+  if (fileLocked_) return 0;
+  // Taking the write lock over this object's own share (an open begin()) turns
+  // the share into the lock; a failed attempt leaves the share as it was.
+  if (!lock_.lockFile(waitSeconds)) return FileLocked;
+  fileLocked_ = true;
+  batchShared_ = false;
+  return 0;
+}
+
+void SqliteStorage::unlockFile() {
+  if (!fileLocked_) return;
+  if (db_ && !sqlite3_get_autocommit(db_)) {
+    // A begin() still open keeps other stations' writes out until its end.
+    lock_.shareFile();
+    batchShared_ = true;
+  } else {
+    lock_.unlockFile();
+  }
+  fileLocked_ = false;
+}
+
+// Locks the records of one step as holds, all or none: the span between the
+// lowest and highest at once when nobody holds any of it (this object's own hold
+// left out of the span, so that unlocking the span keeps it), else one by one.
+int SqliteStorage::lockRemoveStep(const std::vector<int64_t>& recnos, bool& ownHeld) {
+  ownHeld = held_ != 0 && std::find(recnos.begin(), recnos.end(), held_) != recnos.end();
+  const int64_t lo = recnos.front(), hi = recnos.back();
+  const int64_t base = StationLock::kHoldBase;
+  const bool heldInSpan = held_ >= lo && held_ <= hi;
+  const int64_t cut = heldInSpan ? held_ : hi + 1;
+  // Records a unit of work holds are this station's own too; unlocking a span
+  // would drop their locks, so with unit holds the records go one by one.
+  if (unitHolds_.empty() && lock_.tryLockRange(base + lo, cut - lo)) {
+    if (!heldInSpan || lock_.tryLockRange(base + cut + 1, hi - cut)) return 0;
+    lock_.unlockRange(base + lo, cut - lo);
+  }
+  for (size_t i = 0; i < recnos.size(); ++i) {
+    if (holds(recnos[i]) || lock_.tryLockRecord(recnos[i])) continue;
+    for (size_t j = 0; j < i; ++j)
+      if (!holds(recnos[j])) lock_.unlockRecord(recnos[j]);
+    return RecordHeld;
+  }
+  return 0;
+}
+
+void SqliteStorage::unlockRemoveStep(const std::vector<int64_t>& recnos) {
+  const int64_t lo = recnos.front(), hi = recnos.back();
+  const int64_t base = StationLock::kHoldBase;
+  if (!unitHolds_.empty()) {
+    for (int64_t r : recnos)
+      if (!holds(r)) lock_.unlockRecord(r);
+  } else if (held_ >= lo && held_ <= hi) {
+    lock_.unlockRange(base + lo, held_ - lo);
+    lock_.unlockRange(base + held_ + 1, hi - held_);
+  } else {
+    lock_.unlockRange(base + lo, hi - lo + 1);
+  }
+}
+
+int SqliteStorage::removeMatching(int key, int fields, const Record& value, int64_t& removed,
+                                  const std::function<void(int64_t)>& progress) {
+  removed = 0;
+  if (!db_) return FileNotOpen;
+  if (key < 0 || key >= static_cast<int>(keys_.size()) || fields < 1 || fields > keys_[key].arity)
+    return failText(BadRecord, def_.name + ": no key " + std::to_string(key) + " with " +
+                                   std::to_string(fields) + " fields");
+  resetCursor();
+  WriteShare share;
+  if (int c = shareForWrite(share)) return c;
+  const KeyDef& kd = def_.keys[key];
+  std::string where = keys_[key].cond.empty() ? "" : keys_[key].cond + " AND ";
+  for (int j = 0; j < fields; ++j)
+    where += (j ? " AND " : "") + sqlite::name(def_.fields[kd.fields[j]].name) + " = ?";
+  sqlite3_stmt* select = prepare("SELECT \"RECNO\" FROM " + table_ + " INDEXED BY " +
+                                 keys_[key].index + " WHERE " + where + " LIMIT " +
+                                 std::to_string(kRemoveStep));
+  if (!select) return StorageError;
+  if (!delete_) delete_ = prepare("DELETE FROM " + table_ + " WHERE \"RECNO\" = ?");
+  if (!delete_) {
+    sqlite3_finalize(select);
+    return StorageError;
+  }
+  Values vals;
+  keyValues(key, value, false, vals);
+  vals.resize(static_cast<size_t>(fields));
+  std::vector<int64_t> recnos;
+  int c = 0;
+  while (c == 0) {
+    recnos.clear();
+    sqlite3_reset(select);
+    for (int j = 0; j < fields; ++j) sqlite::bind(select, j + 1, vals[static_cast<size_t>(j)]);
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) recnos.push_back(sqlite3_column_int64(select, 0));
+    sqlite3_reset(select);
+    if (rc != SQLITE_DONE) { c = fail(rc); break; }
+    if (recnos.empty()) break;
+    std::sort(recnos.begin(), recnos.end());
+    bool ownHeld = false;
+    if ((c = lockRemoveStep(recnos, ownHeld))) break;
+    const bool ownUnit = sqlite3_get_autocommit(db_) != 0;
+    if (ownUnit) c = exec("BEGIN IMMEDIATE");
+    for (size_t i = 0; c == 0 && i < recnos.size(); ++i) {
+      ResetOnExit guard{delete_};
+      sqlite3_bind_int64(delete_, 1, recnos[i]);
+      if ((rc = sqlite3_step(delete_)) != SQLITE_DONE) c = fail(rc);
+    }
+    if (ownUnit) {
+      if (c == 0) c = exec("COMMIT");
+      if (c) {
+        const std::string keep = detail_;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        detail_ = keep;
+      }
+    }
+    unlockRemoveStep(recnos);
+    if (c) break;
+    if (ownHeld) {
+      if (!unitHolds_.count(held_)) lock_.unlockRecord(held_);
+      held_ = 0;
+    }
+    removed += static_cast<int64_t>(recnos.size());
+    if (progress) progress(removed);
+  }
+  sqlite3_finalize(select);
+  return c;
+}
+
+int SqliteStorage::holdForUnit(int64_t recno, double waitSeconds) {
+  if (!db_) return FileNotOpen;
+  if (!holds(recno) && !lock_.lockRecord(recno, waitSeconds)) return RecordHeld;
+  ++unitHolds_[recno];
+  return 0;
+}
+
+void SqliteStorage::releaseUnitHold(int64_t recno) {
+  auto it = unitHolds_.find(recno);
+  if (it == unitHolds_.end() || --it->second > 0) return;
+  unitHolds_.erase(it);
+  if (held_ != recno) lock_.unlockRecord(recno);
 }
 
 void SqliteStorage::cacheHint(int kib) {
@@ -1106,6 +1222,141 @@ void SqliteStorage::cacheHint(int kib) {
   cacheKiB_ = kib;
   exec("PRAGMA cache_size=" + std::to_string(-(kib > 0 ? kib : kDefaultCacheKiB)));
   if (kib <= 0) sqlite3_db_release_memory(db_);
+}
+
+// ---- bulk loads ----
+
+// DROP statements for the table's indexes and triggers, whatever their names: the
+// stored ones, which may differ from the definition's.
+int SqliteStorage::keyObjects(std::vector<std::string>& drops) {
+  drops.clear();
+  sqlite3_stmt* st = nullptr;
+  const char* sql =
+      "SELECT type, name FROM sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
+      "AND type IN ('index', 'trigger')";
+  if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db_));
+  sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_TRANSIENT);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    drops.push_back((type == "index" ? "DROP INDEX " : "DROP TRIGGER ") + sqlite::name(name));
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? 0 : fail(rc);
+}
+
+int SqliteStorage::setKeysAside() {
+  if (!db_) return FileNotOpen;
+  if (sqlite3_get_autocommit(db_)) return failText(StorageError, "keys are set aside only inside a batch");
+  finalizeAll();   // statements that name an index would fail once it is gone
+  std::vector<std::string> drops;
+  if (int c = keyObjects(drops)) return c;
+  for (const std::string& drop : drops)
+    if (int c = exec(drop)) return c;
+  return 0;
+}
+
+// The key's partial-index condition on the columns of `alias` ("" for none), or
+// empty when the key indexes every record.
+std::string SqliteStorage::keyCondition(int key, const char* alias) const {
+  const KeyDef& k = def_.keys[key];
+  if (!k.blanksLeftOut) return {};
+  std::string cond;
+  for (size_t j = 0; j < k.fields.size(); ++j) {
+    const FieldDef& f = def_.fields[k.fields[j]];
+    cond += (j ? " OR " : "") + std::string(alias) + sqlite::name(f.name) +
+            (f.type == FieldType::String ? " <> ''" : " <> 0");
+  }
+  return "(" + cond + ")";
+}
+
+// The lowest record number whose value of `key` an earlier record has too (0: none),
+// by sorting the records: the key's index may not exist.
+int SqliteStorage::lowestRepeat(int key, int64_t& recno) {
+  recno = 0;
+  std::string cols;
+  for (int f : def_.keys[key].fields) cols += (cols.empty() ? "" : ", ") + sqlite::name(def_.fields[f].name);
+  const std::string cond = keyCondition(key, "");
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "SELECT min(\"RECNO\") FROM (SELECT \"RECNO\", row_number() OVER (PARTITION BY " +
+                          cols + " ORDER BY \"RECNO\") AS n FROM " + table_ +
+                          (cond.empty() ? "" : " WHERE " + cond) + ") WHERE n > 1";
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db_));
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) recno = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? 0 : fail(rc);
+}
+
+int SqliteStorage::restoreKeys(int& key, int64_t& recno) {
+  key = -1;
+  recno = 0;
+  if (!db_) return FileNotOpen;
+  if (sqlite3_get_autocommit(db_)) return failText(StorageError, "keys are restored only inside a batch");
+  finalizeAll();
+  // Whatever is left of the keys first, so that this also mends a partial set.
+  std::vector<std::string> drops;
+  if (int c = keyObjects(drops)) return c;
+  for (const std::string& drop : drops)
+    if (int c = exec(drop)) return c;
+  // The count triggers (the schema after the count table's first row), then the
+  // keys with duplicates, then the unique ones: when a unique key is broken, every
+  // key that can be built is there to search the records with.
+  for (size_t i = 3; i < schema_.size() - keys_.size(); ++i)
+    if (int c = exec(schema_[i])) return c;
+  const size_t firstIndex = schema_.size() - keys_.size();
+  for (bool unique : {false, true})
+    for (size_t k = 0; k < keys_.size(); ++k) {
+      if (def_.keys[k].unique != unique) continue;
+      const int c = exec(schema_[firstIndex + k]);
+      if (c == 0) continue;
+      if (c != DuplicateKey) return c;
+      // The first record that breaks any of the unique keys not built yet.
+      const std::string keep = detail_;
+      for (size_t u = k; u < keys_.size(); ++u) {
+        if (!def_.keys[u].unique) continue;
+        int64_t r = 0;
+        if (int e = lowestRepeat(static_cast<int>(u), r)) return e;
+        if (r > 0 && (recno == 0 || r < recno)) key = static_cast<int>(u), recno = r;
+      }
+      detail_ = keep;
+      return DuplicateKey;
+    }
+  return exec("UPDATE " + countTable_ + " SET n = (SELECT count(*) FROM " + table_ + ")");
+}
+
+int SqliteStorage::firstRepeat(int key, const std::vector<int>& alsoEqual, int64_t from,
+                               int64_t& recno, int64_t& earlier) {
+  recno = earlier = 0;
+  if (!db_) return FileNotOpen;
+  touch();
+  const KeySql& ks = keys_[key];
+  std::string same, nonBlank;
+  std::vector<int> fields = def_.keys[key].fields;
+  fields.insert(fields.end(), alsoEqual.begin(), alsoEqual.end());
+  for (int f : fields) same += " AND a." + sqlite::name(def_.fields[f].name) + " = b." + sqlite::name(def_.fields[f].name);
+  for (int f : alsoEqual)
+    nonBlank += " AND b." + sqlite::name(def_.fields[f].name) +
+                (def_.fields[f].type == FieldType::String ? " <> ''" : " <> 0");
+  const std::string condA = keyCondition(key, "a."), condB = keyCondition(key, "b.");
+  // Each record from `from` on looks up its earliest twin through the key's index.
+  const std::string sql =
+      "SELECT r, e FROM (SELECT b.\"RECNO\" AS r, (SELECT a.\"RECNO\" FROM " + table_ + " AS a INDEXED BY " +
+      ks.index + " WHERE " + (condA.empty() ? "1" : condA) + same +
+      " AND a.\"RECNO\" < b.\"RECNO\" ORDER BY a.\"RECNO\" LIMIT 1) AS e FROM " + table_ +
+      " AS b WHERE b.\"RECNO\" >= ?1" + (condB.empty() ? "" : " AND " + condB) + nonBlank +
+      " ORDER BY b.\"RECNO\") WHERE e IS NOT NULL LIMIT 1";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db_));
+  sqlite3_bind_int64(st, 1, from);
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    recno = sqlite3_column_int64(st, 0);
+    earlier = sqlite3_column_int64(st, 1);
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? 0 : fail(rc);
 }
 
 }  // namespace
