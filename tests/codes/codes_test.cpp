@@ -338,18 +338,21 @@ TEST_F(CodeScreens, ATaxRateOfZeroPassesOnlyWhenTyped) {
   Mem.Action = 1;
   const int rateRow = WR(6), rateCol = WC(kTax.formCol, 34);
   typeText("tx");
-  keys({key::Enter, key::Enter, 0, kAccept, 0, key::Up, kAccept, 0, '0', key::Enter});
+  keys({key::Enter, key::Enter, 0, kAccept, 0, key::Up, kAccept, 0});
+  keys({'1', '2', key::Enter, 0, key::Esc});   // 12 does not fit #.####: refused; Esc puts 0.0000 back
+  keys({'0', key::Enter});
   typeText("texas");
   keys({kAccept});   // the run passes the rate now, and the prompt, and saves
   const int before = beeps();
   runProcedure(codes::TAXFORM);
-  ASSERT_EQ(snaps().size(), 3u);
-  for (size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(snaps().size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(snap(i).cursorRow, rateRow) << i << snap(i).text;
-    EXPECT_EQ(snap(i).cursorCol, rateCol) << i;
+    EXPECT_EQ(snap(i).cursorCol, i < 3 ? rateCol : rateCol + 2) << i;   // 12 keeps the cursor after it
   }
   EXPECT_NE(snap(0).row(25).find("A rate of 0 must be typed"), std::string::npos) << snap(0).text;
-  EXPECT_EQ(beeps() - before, 3);
+  EXPECT_EQ(snap(3).at(rateRow, rateCol, 6), "12    ");
+  EXPECT_EQ(beeps() - before, 4);
   EXPECT_EQ(Mem.Action, 0);
   EXPECT_EQ(stored(Kind::Tax), (std::vector<std::string>{"TX|TEXAS|0.0000"}));
 }
@@ -597,6 +600,17 @@ TEST_F(CodeScreens, ACodeAddedInsideALookupCanBeChosenAtOnce) {
   EXPECT_EQ(NET.CODE.get(), "30");
   EXPECT_EQ(NET.DAYS.get(), 30);
   CLOSE_(NETCODE, Mem.NetOpen, here);
+}
+
+// Deleting a code does not look for vendors that use it: the vendor keeps its
+// code, and its form opens the lookup the next time the code is checked.
+TEST_F(CodeScreens, ACodeVendorsStillUseCanBeDeleted) {
+  add(Kind::Terms, {"30", "NET 30", 30});
+  addVendor({.code = "ACME", .terms = "30"});
+  keys({key::Del, key::Enter, kReject});
+  runProcedure(codes::TERMS);
+  EXPECT_TRUE(stored(Kind::Terms).empty());
+  EXPECT_EQ(storedVendor("ACME")->NETCODE.clip(), "30");
 }
 
 }  // namespace
