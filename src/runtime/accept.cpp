@@ -327,6 +327,7 @@ int ScreenForm::addPause(PauseDef def) {
   f.text = std::move(def.text);
   f.help = std::move(def.help);
   f.attr = def.attr;
+  f.passedByRun = def.passedByRun;
   impl_->fields.push_back(std::move(f));
   return impl_->count();
 }
@@ -382,7 +383,7 @@ void ScreenForm::accept() {
       if (e.key >= 0) setKeycode(e.key);
       return;
     }
-    const bool stops = f.kind == FieldKind::Pause || m.blankForRun(f) || m.unreadable(f);
+    const bool stops = (f.kind == FieldKind::Pause && !f.passedByRun) || m.blankForRun(f) || m.unreadable(f);
     if (stops && m.blankForRun(f)) detail::notice(m.requiredText(f));
     if (!stops) {
       if (f.kind == FieldKind::Entry) m.changed = false;

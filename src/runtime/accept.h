@@ -63,7 +63,8 @@
 //      once on its field with keycode() 0, so the procedure applies its rule for
 //      that field; the run goes on with the next ACCEPT. It stops, and that field
 //      waits for input as usual (with a beep for the last case), at a required
-//      field that is blank or 0 (saying so, N1), at a pause field, and at an
+//      field that is blank or 0 (saying so, N1), at a pause field (unless it
+//      is passedByRun: then the run goes on past it), and at an
 //      entry field whose typed text does not read back. A stored value the
 //      picture cannot show (shown as stars) is not typed: the run passes it, and
 //      it stays stored as it is. Before every step, a field left earlier with a
@@ -237,6 +238,10 @@ struct PauseDef {
   std::string text{};        // empty: an invisible pause (nothing drawn)
   std::string help{};
   int attr = -1;
+  // A run passes it as any other field (a prompt whose Enter a run stands for,
+  // such as "Press ENTER to Continue" before a form's save); false: a run stops
+  // there and the pause waits (R8).
+  bool passedByRun = false;
 };
 
 struct PointDef {

@@ -58,6 +58,7 @@ class FormEngine final : public FormRun {
     selected_ = true;
   }
   void showAll() override { form_->displayAll(); }
+  void notice(std::string_view text) override { notice_.show(text); }
 
  private:
   enum class Check { Write, Back, DoneDeleted };
@@ -137,8 +138,11 @@ void FormEngine::buildScreen() {
       n = form_->addEntry(*e);
     else if (const auto* c = std::get_if<rt::ChoiceDef>(&f.def))
       n = form_->addChoice(*c);
-    else if (const auto* p = std::get_if<rt::PauseDef>(&f.def))
-      n = form_->addPause(*p);
+    else if (const auto* p = std::get_if<rt::PauseDef>(&f.def)) {
+      rt::PauseDef pause = *p;
+      pause.passedByRun = true;   // AcceptKey's run, and "Y" to Save Changes?, go on past it
+      n = form_->addPause(std::move(pause));
+    }
     else if (const auto* i = std::get_if<InvisibleDef>(&f.def))
       n = form_->addInvisible(i->row, i->col, i->help);
     else

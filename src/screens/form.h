@@ -106,8 +106,10 @@ struct InvisibleDef {
 //   EntryDef     typed text or number through a picture;
 //   ChoiceDef    one of the items placed on the screen;
 //   PauseDef     a stop that waits for one key ("Press ENTER to Continue"):
-//                Enter, or a run through the fields, goes on; any other key that
-//                is not one of every field's keys beeps and stays;
+//                Enter, or a run through the fields (AcceptKey, "Y" to "Save
+//                Changes?"), goes on: the engine makes every such pause passed
+//                by runs; any other key that is not one of every field's keys
+//                beeps and stays;
 //   InvisibleDef a step the cursor passes through;
 //   DisplayDef   a value shown, never entered (a computed one through a bound
 //                function): shown with every field, and again on every cycle
@@ -215,6 +217,9 @@ class FormRun {
   // after a good key) does not undo it.
   virtual void select(int field) = 0;
   virtual void showAll() = 0;           // DISPLAY of every field
+  // A notice on the status line that stays until the next key: why a rule keeps
+  // the cursor on its field.
+  virtual void notice(std::string_view text) = 0;
 };
 
 }  // namespace screens

@@ -61,6 +61,7 @@ class TableEngine final : public TableRun {
   rt::ScreenForm& screen() override { return *form_; }
   int savedAction() const override { return savedAction_; }
   int line() const override { return page_.empty() ? 0 : rowIndex_; }
+  void notice(std::string_view text) override { notice_.show(text); }
 
  private:
   // ---- helpers ----
@@ -662,7 +663,12 @@ void TableEngine::applyLocatorKey(int key) {
   form_->showDisplayOnly(locatorId_);
 }
 
+// Keys typed ahead are taken only after a locator key: a key that is not one
+// (Ins, Del, Enter) ends the locator and is acted on, never replaced by the
+// characters typed after it (Ins followed at once by a new code's first letters
+// must add, not search).
 bool TableEngine::locator(int& key) {
+  const auto locatorKey = [](int k) { return rt::key::isPrintable(k) || k == rt::key::Backspace; };
   for (;;) {
     for (;;) {
       if (typeAhead_) {
@@ -671,7 +677,7 @@ bool TableEngine::locator(int& key) {
       }
       typeAhead_ = true;
       applyLocatorKey(key);
-      if (!typing()) break;
+      if (!locatorKey(key) || !typing()) break;
     }
     if (locatorLength_ == 0 && key != rt::key::Backspace) break;
     // Search: the first record at or after the typed value, else the last one.
@@ -696,7 +702,7 @@ bool TableEngine::locator(int& key) {
     break;
   }
   typeAhead_ = false;
-  return !typing();
+  return !locatorKey(key) || !typing();
 }
 
 // ---------------------------------------------------------------- the cycle

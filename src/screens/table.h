@@ -227,6 +227,9 @@ class TableRun {
   virtual rt::ScreenForm& screen() = 0;
   virtual int savedAction() const = 0;   // Mem.Action as the table was entered
   virtual int line() const = 0;          // the bar's line, 1..pageRows (0: an empty page)
+  // A notice on the status line that stays until the next key (a hot key whose
+  // procedure this build does not have, say so without waiting for a key).
+  virtual void notice(std::string_view text) = 0;
 };
 
 // Runs the table until the user leaves it (the table procedure itself).

@@ -486,6 +486,28 @@ TEST_F(AcceptTest, ARunStopsAtABlankRequiredFieldAndAtAPause) {
   EXPECT_EQ(keycode(), 'k');
 }
 
+// A pause passed by runs ends at once in a run, with no key, as an entry does;
+// outside a run it waits for its key as any pause.
+TEST_F(AcceptTest, APausePassedByRunsEndsAtOnceInARun) {
+  ScreenForm f;
+  f.addEntry({.row = 1, .col = 1, .picture = "@s4"});
+  f.addPause({.row = 2, .col = 1, .text = "Press Enter", .passedByRun = true});
+  f.addEntry({.row = 3, .col = 1, .picture = "@s4"});
+  f.select(1);
+  f.selectAll();
+  for (int n = 1; n <= 3; ++n) {
+    f.accept();
+    EXPECT_EQ(f.field(), n);
+    EXPECT_EQ(keycode(), 0) << n;
+  }
+  EXPECT_FALSE(f.running());
+  f.select(2);
+  keys({'k'});
+  f.accept();
+  EXPECT_EQ(f.field(), 2);
+  EXPECT_EQ(keycode(), 'k');
+}
+
 // A value too large for its picture, left by an alerted key (F10 on a form), is
 // neither dropped nor stored: UPDATE keeps the variable, and the run through the
 // screen stops on the field, also when the run started after it.

@@ -11,6 +11,7 @@
 #include "data/records.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
+#include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "services/globals.h"
 #include "support/screen_data.h"
@@ -216,6 +217,18 @@ TEST_F(TableEngine, KeysTypedAheadAreTakenWithoutASearchEach) {
   EXPECT_LT(typedAhead, reads);   // one search instead of three
 }
 
+// A key that is not a locator key acts even when characters typed after it are
+// already waiting: Ins followed at once by a new record's code adds (the form
+// gets the characters), Del followed by a letter deletes; the locator is not fed.
+TEST_F(TableEngine, AnActionKeyIsNotLostToCharactersTypedAfterIt) {
+  twelve();
+  form.act = [](int) { rt::keyboard().ask(); };   // the form takes the key typed ahead
+  keys({key::Ins, 'Z', key::Del, 'Y', 0, kReject});
+  run();
+  EXPECT_EQ(form.actions, (std::vector<int>{1, 3}));
+  ASSERT_EQ(snaps().size(), 1u);
+  EXPECT_EQ(locatorText(snap(0)), "");
+}
 
 // Opens VENDORS as a caller of a lookup would, positioned on `code` (or with no
 // current record and `code` in the buffer when `positioned` is false).
