@@ -11,6 +11,7 @@ void installProcedureTable() {
       {"VENDOR", VENDOR},
       {"VENDOR2", VENDOR2},
       {"VENDOR_UPD", VENDOR_UPD},
+      {"PRODCARRY", PRODCARRY},
       {"BALUPDATE", BALUPDATE},
   };
   setProcedureTable(table);
