@@ -10,6 +10,7 @@
 #include "data/records.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
+#include "runtime/accept.h"
 #include "runtime/keys.h"
 #include "screens/table_probe.h"
 #include "services/globals.h"
@@ -255,16 +256,21 @@ TEST_F(ProductsCarried, AnEmptyListSaysSoBeforeItLeaves) {
   }
 }
 
-// F5 on the vendor tables lists the highlighted vendor's products; leaving
-// them comes back to the table with the same vendor highlighted.
+// F5 on the vendor tables lists the highlighted vendor's products (F1 there
+// shows their topic); leaving them comes back to the table with the same
+// vendor highlighted.
 TEST_F(ProductsCarried, F5OnTheVendorTableListsTheHighlightedVendorsProducts) {
   zeph::overrideProcedure("PRODCARRY", PRODCARRY);
+  std::vector<std::string> help;
+  rt::setHelpHook([&help](const std::string& id) { help.push_back(id); });
   addVendors({"ACME", "BEST"});
   addProducts({{.item = "ACME-1", .distributor = "ACME"}, {.item = "BEST-1", .distributor = "BEST"},
                {.item = "BEST-2", .distributor = "BEST"}});
-  keys({key::Down, key::F(5), 0, kReject, 0, kReject});
+  keys({key::Down, key::F(5), 0, key::F(1), kReject, 0, kReject});
   Mem.Action = 0;
   runProcedure(VENDOR);
+  rt::setHelpHook({});
+  EXPECT_EQ(help, (std::vector<std::string>{"INVCARRY"}));
   ASSERT_EQ(snaps().size(), 2u);
   EXPECT_EQ(listed(snap(0)), (std::vector<std::string>{"BEST-1", "BEST-2"}));
   EXPECT_NE(snap(1).text.find("Vendor Maintenance Table"), std::string::npos);
