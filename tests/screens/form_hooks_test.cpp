@@ -131,6 +131,22 @@ TEST_F(Dialog, ARuleMaySendTheCursorStraightToSaving) {
   EXPECT_EQ(reports, 1);   // the pause was passed over
 }
 
+// The field-by-field Esc passes an invisible step backwards without its rule
+// (which would send the cursor forward again) and leaves from field 1.
+TEST_F(Dialog, EscPassesAnInvisibleStepBackwardsWithoutItsRule) {
+  int proposals = 0;
+  d.fields[0].rule = [&](screens::FormRun&, int) {
+    ++proposals;
+    return Change::None;
+  };
+  keys({0, key::Esc, 'x'});
+  run();
+  EXPECT_EQ(snaps().size(), 1u);
+  EXPECT_EQ(proposals, 1);   // on the way in only
+  EXPECT_EQ(reports, 0);
+  EXPECT_TRUE(keysLeft());   // left from field 1: 'x' was never read
+}
+
 TEST_F(Dialog, LeavingAChangedDialogNeverAsksToSaveAndRunsNothing) {
   typeText("up");
   keys({key::Tab, 279, 0});
@@ -181,7 +197,7 @@ TEST_F(FormEngine, AnOwnSaveStepReplacesTheWriteAndAfterSaveFollowsOnlyASaveCarr
     add();
     typeText("NEW");
     if (abandon) {
-      keys({kReject, 'N', key::Enter});
+      keys({kReject, 'N'});
     } else {
       keys({key::Enter});
       typeText("new");
@@ -215,7 +231,7 @@ TEST_P(FormHotKeyChange, IsActedOn) {
                   return c.change;
                 }}};
   request(2, "AL");
-  keys({key::F(8), 0, kReject, 'N', key::Enter});
+  keys({key::F(8), 0, kReject, 'N'});
   run();
   if (c.nameShown.empty()) {
     EXPECT_TRUE(snaps().empty());
