@@ -12,6 +12,7 @@
 #include "services/globals.h"
 #include "services/help_window.h"
 #include "services/status_notice.h"
+#include "tags/tags.h"
 
 void ZEPH() {
   zeph::installProcedureTable();
@@ -32,4 +33,6 @@ void ZEPH() {
   if (Mem.IdleOn) rt::keyboard().setIdle(IDLE_, Mem.IdleSeconds);
 
   APMENU();
+  // Tags of nobody belong to this station and end with it.
+  ENDTAGS_();
 }

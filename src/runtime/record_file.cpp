@@ -130,6 +130,16 @@ void RecordFile::create() {
   finish(store_->create());
 }
 
+void RecordFile::createIfMissing() {
+  if (!def_.creatable) return setError(NoCreateAttribute);
+  if (isOpen()) return setError(FileAlreadyOpen);
+  if (!layoutSound()) return;
+  store_ = makeSqliteStorage(def_, resolvePath(def_));
+  current_ = 0;
+  holdNext_ = false;
+  finish(store_->createIfMissing());
+}
+
 void RecordFile::close() {
   if (store_) store_->close();
   store_.reset();
@@ -308,6 +318,33 @@ void RecordFile::remove() {
   if (c == 0) current_ = 0;
   finish(c);
 }
+
+int64_t RecordFile::removeMatching(int key, int fields, const std::function<void(int64_t)>& progress) {
+  if (!readyFor(key)) return 0;
+  if (key == kRecordOrder) {
+    setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": a range delete needs a key");
+    return 0;
+  }
+  int64_t removed = 0;
+  const int c = store_->removeMatching(key, fields, buf_, removed, progress);
+  current_ = 0;
+  store_->setPosition(key, PositionKind::Ends, nullptr, 0);
+  finish(c);
+  return removed;
+}
+
+void RecordFile::lock(double seconds) {
+  if (!ready()) return;
+  finish(store_->lockFile(seconds));
+}
+
+void RecordFile::unlock() {
+  if (!ready()) return;
+  store_->unlockFile();
+  clearError();
+}
+
+bool RecordFile::locked() const { return isOpen() && store_->fileLocked(); }
 
 void RecordFile::begin() {
   if (!ready()) return;

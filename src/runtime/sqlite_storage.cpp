@@ -124,6 +124,12 @@ class SqliteStorage final : public Storage {
 
   int open(OpenMode mode, bool checkKeys) override;
   int create() override;
+  int createIfMissing() override {
+    keepExisting_ = true;
+    const int c = create();
+    keepExisting_ = false;
+    return c;
+  }
   int build() override;
   void close() override;
   bool isOpen() const override { return db_ != nullptr; }
@@ -157,7 +163,14 @@ class SqliteStorage final : public Storage {
   // A batch gets a large page cache, so a bulk load does not spill pages to the
   // log again and again; the file's own cache size comes back at its end.
   int begin() override {
-    if (int c = execWrite("BEGIN IMMEDIATE")) return c;
+    if (!fileLocked_ && !batchShared_) {
+      if (!lock_.shareFile()) return FileLocked;
+      batchShared_ = true;
+    }
+    if (int c = execWrite("BEGIN IMMEDIATE")) {
+      endShare();
+      return c;
+    }
     exec("PRAGMA cache_size=" + std::to_string(-kBatchCacheKiB));
     return 0;
   }
@@ -167,6 +180,12 @@ class SqliteStorage final : public Storage {
   void cacheHint(int kib) override;
   const std::string& errorDetail() const override { return detail_; }
   std::string_view errorReason() const override { return reason_; }
+
+  int lockFile(double waitSeconds) override;
+  void unlockFile() override;
+  bool fileLocked() const override { return fileLocked_; }
+  int removeMatching(int key, int fields, const Record& value, int64_t& removed,
+                     const std::function<void(int64_t)>& progress) override;
 
   const std::vector<std::string>& schema() const { return schema_; }
   std::vector<std::string> readQueries() const {
@@ -211,8 +230,23 @@ class SqliteStorage final : public Storage {
   int endBatch(const char* sql) {
     const int c = execWrite(sql);
     cacheHint(cacheKiB_);
+    if (sqlite3_get_autocommit(db_)) endShare();
     return c;
   }
+  // The whole-file lock and the range delete (storage.h); the write guard.
+  struct WriteShare {
+    StationLock* lock = nullptr;
+    ~WriteShare() {
+      if (lock) lock->unshareFile();
+    }
+  };
+  int shareForWrite(WriteShare& share);
+  void endShare() {
+    if (batchShared_) lock_.unshareFile();
+    batchShared_ = false;
+  }
+  int lockRemoveStep(const std::vector<int64_t>& recnos, bool& ownHeld);
+  void unlockRemoveStep(const std::vector<int64_t>& recnos);
   int exec(const std::string& sql);
 
   sqlite3_stmt* statement(int key, Shape s);
@@ -245,6 +279,9 @@ class SqliteStorage final : public Storage {
   OpenMode mode_ = OpenMode::Shared;
   StationLock lock_;
   int64_t held_ = 0;
+  bool keepExisting_ = false;        // create() of createIfMissing()
+  bool fileLocked_ = false;          // this object has the whole file locked
+  bool batchShared_ = false;         // a begin() without the file lock shares it until its end
   std::map<int64_t, int> unitHolds_;   // record number -> how many unit holds
   std::vector<sqlite3_stmt*> stmts_;
   sqlite3_stmt* insert_ = nullptr;
@@ -476,7 +513,9 @@ int SqliteStorage::create() {
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   int c = rc == SQLITE_OK ? configure() : fail(rc);
   if (!c) c = exec("BEGIN IMMEDIATE");
-  if (!c) {
+  if (!c && keepExisting_ && checkTable() == 0) {
+    c = exec("COMMIT");   // another station made it meanwhile: keep what it holds
+  } else if (!c) {
     // Empty whatever this file held: its table, count table, triggers and indexes.
     c = exec("DROP TABLE IF EXISTS " + table_ + "; DROP TABLE IF EXISTS " + countTable_);
     for (size_t i = 0; !c && i < schema_.size(); ++i) c = exec(schema_[i]);
@@ -555,6 +594,7 @@ void SqliteStorage::close() {
   }
   lock_.close();
   held_ = 0;
+  fileLocked_ = batchShared_ = false;
   unitHolds_.clear();
   pos_ = Position{};
 }
@@ -905,6 +945,8 @@ int SqliteStorage::guardWrite(int64_t recno, bool& lockedHere) {
 int SqliteStorage::add(const Record& r, int64_t& recno) {
   if (!db_) return FileNotOpen;
   resetCursor();
+  WriteShare share;
+  if (int c = shareForWrite(share)) return c;
   if (!insert_) {
     std::string cols, params;
     for (size_t j = 0; j < stored_.size(); ++j) {
@@ -925,6 +967,8 @@ int SqliteStorage::add(const Record& r, int64_t& recno) {
 int SqliteStorage::put(int64_t recno, const Record& r) {
   if (!db_) return FileNotOpen;
   resetCursor();
+  WriteShare share;
+  if (int c = shareForWrite(share)) return c;
   bool locked = false;
   if (int c = guardWrite(recno, locked)) return c;
   if (!update_) {
@@ -951,6 +995,8 @@ int SqliteStorage::put(int64_t recno, const Record& r) {
 int SqliteStorage::remove(int64_t recno) {
   if (!db_) return FileNotOpen;
   resetCursor();
+  WriteShare share;
+  if (int c = shareForWrite(share)) return c;
   bool locked = false;
   if (int c = guardWrite(recno, locked)) return c;
   if (!delete_) delete_ = prepare("DELETE FROM " + table_ + " WHERE \"RECNO\" = ?");
@@ -1018,6 +1064,144 @@ int SqliteStorage::holdRecord(int64_t recno, double waitSeconds) {
 void SqliteStorage::releaseRecord() {
   if (held_ != 0 && !unitHolds_.count(held_)) lock_.unlockRecord(held_);
   held_ = 0;
+}
+
+// ---- the whole-file lock and the range delete ----
+
+int SqliteStorage::shareForWrite(WriteShare& share) {
+  if (fileLocked_ || batchShared_) return 0;
+  if (!lock_.shareFile()) return FileLocked;
+  share.lock = &lock_;
+  return 0;
+}
+
+int SqliteStorage::lockFile(double waitSeconds) {
+  if (!db_) return FileNotOpen;
+  if (fileLocked_) return 0;
+  // Taking the write lock over this object's own share (an open begin()) turns
+  // the share into the lock; a failed attempt leaves the share as it was.
+  if (!lock_.lockFile(waitSeconds)) return FileLocked;
+  fileLocked_ = true;
+  batchShared_ = false;
+  return 0;
+}
+
+void SqliteStorage::unlockFile() {
+  if (!fileLocked_) return;
+  if (db_ && !sqlite3_get_autocommit(db_)) {
+    // A begin() still open keeps other stations' writes out until its end.
+    lock_.shareFile();
+    batchShared_ = true;
+  } else {
+    lock_.unlockFile();
+  }
+  fileLocked_ = false;
+}
+
+// Locks the records of one step as holds, all or none: the span between the
+// lowest and highest at once when nobody holds any of it (this object's own hold
+// left out of the span, so that unlocking the span keeps it), else one by one.
+int SqliteStorage::lockRemoveStep(const std::vector<int64_t>& recnos, bool& ownHeld) {
+  ownHeld = held_ != 0 && std::find(recnos.begin(), recnos.end(), held_) != recnos.end();
+  const int64_t lo = recnos.front(), hi = recnos.back();
+  const int64_t base = StationLock::kHoldBase;
+  const bool heldInSpan = held_ >= lo && held_ <= hi;
+  const int64_t cut = heldInSpan ? held_ : hi + 1;
+  // Records a unit of work holds are this station's own too; unlocking a span
+  // would drop their locks, so with unit holds the records go one by one.
+  if (unitHolds_.empty() && lock_.tryLockRange(base + lo, cut - lo)) {
+    if (!heldInSpan || lock_.tryLockRange(base + cut + 1, hi - cut)) return 0;
+    lock_.unlockRange(base + lo, cut - lo);
+  }
+  for (size_t i = 0; i < recnos.size(); ++i) {
+    if (holds(recnos[i]) || lock_.tryLockRecord(recnos[i])) continue;
+    for (size_t j = 0; j < i; ++j)
+      if (!holds(recnos[j])) lock_.unlockRecord(recnos[j]);
+    return RecordHeld;
+  }
+  return 0;
+}
+
+void SqliteStorage::unlockRemoveStep(const std::vector<int64_t>& recnos) {
+  const int64_t lo = recnos.front(), hi = recnos.back();
+  const int64_t base = StationLock::kHoldBase;
+  if (!unitHolds_.empty()) {
+    for (int64_t r : recnos)
+      if (!holds(r)) lock_.unlockRecord(r);
+  } else if (held_ >= lo && held_ <= hi) {
+    lock_.unlockRange(base + lo, held_ - lo);
+    lock_.unlockRange(base + held_ + 1, hi - held_);
+  } else {
+    lock_.unlockRange(base + lo, hi - lo + 1);
+  }
+}
+
+int SqliteStorage::removeMatching(int key, int fields, const Record& value, int64_t& removed,
+                                  const std::function<void(int64_t)>& progress) {
+  removed = 0;
+  if (!db_) return FileNotOpen;
+  if (key < 0 || key >= static_cast<int>(keys_.size()) || fields < 1 || fields > keys_[key].arity)
+    return failText(BadRecord, def_.name + ": no key " + std::to_string(key) + " with " +
+                                   std::to_string(fields) + " fields");
+  resetCursor();
+  WriteShare share;
+  if (int c = shareForWrite(share)) return c;
+  const KeyDef& kd = def_.keys[key];
+  std::string where = keys_[key].cond.empty() ? "" : keys_[key].cond + " AND ";
+  for (int j = 0; j < fields; ++j)
+    where += (j ? " AND " : "") + sqlite::name(def_.fields[kd.fields[j]].name) + " = ?";
+  sqlite3_stmt* select = prepare("SELECT \"RECNO\" FROM " + table_ + " INDEXED BY " +
+                                 keys_[key].index + " WHERE " + where + " LIMIT " +
+                                 std::to_string(kRemoveStep));
+  if (!select) return StorageError;
+  if (!delete_) delete_ = prepare("DELETE FROM " + table_ + " WHERE \"RECNO\" = ?");
+  if (!delete_) {
+    sqlite3_finalize(select);
+    return StorageError;
+  }
+  Values vals;
+  keyValues(key, value, false, vals);
+  vals.resize(static_cast<size_t>(fields));
+  std::vector<int64_t> recnos;
+  int c = 0;
+  while (c == 0) {
+    recnos.clear();
+    sqlite3_reset(select);
+    for (int j = 0; j < fields; ++j) sqlite::bind(select, j + 1, vals[static_cast<size_t>(j)]);
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) recnos.push_back(sqlite3_column_int64(select, 0));
+    sqlite3_reset(select);
+    if (rc != SQLITE_DONE) { c = fail(rc); break; }
+    if (recnos.empty()) break;
+    std::sort(recnos.begin(), recnos.end());
+    bool ownHeld = false;
+    if ((c = lockRemoveStep(recnos, ownHeld))) break;
+    const bool ownUnit = sqlite3_get_autocommit(db_) != 0;
+    if (ownUnit) c = exec("BEGIN IMMEDIATE");
+    for (size_t i = 0; c == 0 && i < recnos.size(); ++i) {
+      ResetOnExit guard{delete_};
+      sqlite3_bind_int64(delete_, 1, recnos[i]);
+      if ((rc = sqlite3_step(delete_)) != SQLITE_DONE) c = fail(rc);
+    }
+    if (ownUnit) {
+      if (c == 0) c = exec("COMMIT");
+      if (c) {
+        const std::string keep = detail_;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        detail_ = keep;
+      }
+    }
+    unlockRemoveStep(recnos);
+    if (c) break;
+    if (ownHeld) {
+      if (!unitHolds_.count(held_)) lock_.unlockRecord(held_);
+      held_ = 0;
+    }
+    removed += static_cast<int64_t>(recnos.size());
+    if (progress) progress(removed);
+  }
+  sqlite3_finalize(select);
+  return c;
 }
 
 int SqliteStorage::holdForUnit(int64_t recno, double waitSeconds) {

@@ -20,12 +20,17 @@
 //  - Holds: one held record per storage object; holdRecord() on a record another
 //    station holds waits up to `waitSeconds` and then fails with RecordHeld.
 //    put/remove of a record another station holds fail with RecordHeld.
+//  - The whole-file lock: lockFile() waits up to `waitSeconds` for other
+//    stations' writes and locks, then fails with FileLocked. While another
+//    station has the file locked, add/put/remove/removeMatching and begin() fail
+//    with FileLocked at once and write nothing.
 //  - Unit holds (unit_of_work.h): a unit of work holds every record it rewrites or
 //    deletes until it ends, beside the file's one HOLD and whatever HOLD does
 //    meanwhile. A record held either way is this station's own: its put and
 //    remove need no further lock, and other stations get RecordHeld.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +60,9 @@ class Storage {
   // keys differ from the definition, BadRecord when a field has no column).
   virtual int open(OpenMode mode, bool checkKeys) = 0;
   virtual int create() = 0;        // creates or empties it, open exclusive
+  // Creates it unless it holds this file's table already (another station's
+  // create, made meanwhile, is kept); open exclusive either way.
+  virtual int createIfMissing() = 0;
   virtual int build() = 0;         // rebuilds keys and the record count; needs exclusive
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
@@ -85,6 +93,19 @@ class Storage {
   virtual void releaseRecord() = 0;
   virtual int64_t heldRecord() const = 0;                                 // 0 when none
 
+  virtual int lockFile(double waitSeconds) = 0;                           // FileLocked
+  virtual void unlockFile() = 0;
+  virtual bool fileLocked() const = 0;                                    // by this object
+
+  // Deletes every record whose first `fields` fields of key `key` equal those of
+  // `value`, a step of at most kRemoveStep records at a time, each step durable
+  // (or part of the open begin()); `progress` after each step with the running
+  // count. A record of the range another station holds stops it with RecordHeld
+  // before that step deletes anything; a held record of this object's is deleted
+  // and its hold dropped.
+  static constexpr int kRemoveStep = 1000;
+  virtual int removeMatching(int key, int fields, const Record& value, int64_t& removed,
+                             const std::function<void(int64_t)>& progress) = 0;
   // Counted: each holdForUnit() of a record is matched by one releaseUnitHold().
   virtual int holdForUnit(int64_t recordNumber, double waitSeconds) = 0;  // RecordHeld
   virtual void releaseUnitHold(int64_t recordNumber) = 0;
