@@ -156,10 +156,11 @@ TEST_F(ProductsCarried, PagesWithinTheVendorAndReadsOnlyItsRange) {
   addMany("M", "M", 25);
   addMany("Z", "Z", 300);
   std::vector<int64_t> reads;   // records read by the time of each snapshot
-  for (int i = 0; i < 7; ++i) atNextIdle([&] { reads.push_back(screens::tableReads()); });
-  keys({0, key::PgDn, 0, key::PgDn, 0, key::PgDn, 0, key::CtrlPgUp, 0, key::CtrlPgDn, 0, key::Up, 0, kReject});
+  for (int i = 0; i < 9; ++i) atNextIdle([&] { reads.push_back(screens::tableReads()); });
+  keys({0, key::PgDn, 0, key::PgDn, 0, key::PgDn, 0, key::CtrlPgUp, 0, key::CtrlPgDn, 0, key::Up, 0,
+        key::CtrlPgUp, 0, key::PgUp, 0, kReject});
   carried("M");
-  ASSERT_EQ(snaps().size(), 7u);
+  ASSERT_EQ(snaps().size(), 9u);
   EXPECT_EQ(listed(snap(0)).front(), "M-001");
   EXPECT_EQ(listed(snap(0)).back(), "M-010");
   EXPECT_EQ(marks(snap(0)), "││↓↓");
@@ -173,9 +174,11 @@ TEST_F(ProductsCarried, PagesWithinTheVendorAndReadsOnlyItsRange) {
   EXPECT_EQ(listed(snap(5)).back(), "M-025");
   EXPECT_EQ(bar(snap(5)), 10);
   EXPECT_EQ(bar(snap(6)), 9);
+  EXPECT_EQ(listed(snap(8)), listed(snap(7)));   // nothing before the vendor's first product
+  EXPECT_EQ(listed(snap(8)).front(), "M-001");
   // Opening, and each key after it, reads about a page: never the neighbours'
   // 300 products on either side.
-  ASSERT_EQ(reads.size(), 7u);
+  ASSERT_EQ(reads.size(), 9u);
   EXPECT_LT(reads[0], 30);
   for (size_t i = 1; i < reads.size(); ++i) EXPECT_LT(reads[i] - reads[i - 1], 30) << i;
 }
