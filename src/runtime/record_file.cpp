@@ -359,6 +359,32 @@ void RecordFile::rollback() {
   finish(store_->rollback());
 }
 
+void RecordFile::setKeysAside() {
+  if (!ready()) return;
+  finish(store_->setKeysAside());
+}
+
+void RecordFile::restoreKeys(Repeat* broken) {
+  if (!ready()) return;
+  Repeat r;
+  finish(store_->restoreKeys(r.key, r.record));
+  if (broken) *broken = r;
+}
+
+RecordFile::Repeat RecordFile::firstRepeat(int key, const std::vector<int>& alsoEqual, int64_t from) {
+  Repeat r;
+  if (!readyFor(key) || key == kRecordOrder) return r;
+  for (int f : alsoEqual)
+    if (f < 0 || f >= static_cast<int>(def_.fields.size()) || def_.fields[f].type == FieldType::Group) {
+      setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": " + def_.name +
+                              " has no stored field " + std::to_string(f));
+      return r;
+    }
+  r.key = key;
+  finish(store_->firstRepeat(key, alsoEqual, from, r.record, r.earlier));
+  return r;
+}
+
 void RecordFile::hold(double seconds) {
   if (!ready()) return;
   holdNext_ = true;

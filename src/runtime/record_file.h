@@ -166,6 +166,25 @@ class RecordFile {
   void commit();
   void rollback();
 
+  // A bulk load inside begin()..commit(): setKeysAside() drops the keys for the
+  // rest of the batch, so that adds do not grow every index record by record;
+  // restoreKeys() builds them from the records, still inside the batch (a rollback
+  // or a crash brings the keys back as they were). Meanwhile use only add() and
+  // get(recordNumber); records() is not kept. restoreKeys() fails with 40 when the
+  // records break a unique key, and `broken` then names the key and the lowest
+  // record number that repeats an earlier record's value.
+  struct Repeat {
+    int key = -1;
+    int64_t record = 0;    // 0: no repeat
+    int64_t earlier = 0;   // the first record with the same value (firstRepeat only)
+  };
+  void setKeysAside();
+  void restoreKeys(Repeat* broken = nullptr);
+  // The lowest record number from `from` on whose value of `key` and of the fields
+  // `alsoEqual` an earlier record has too (not while the keys are set aside).
+  // Records the key leaves out, or with a blank in `alsoEqual`, never repeat.
+  Repeat firstRepeat(int key, const std::vector<int>& alsoEqual, int64_t from);
+
   // HOLD: the next record read (get/next/previous) is held for this station, waiting up
   // to `seconds` (negative: the run time's wait, setHoldWaitSeconds) for another
   // station's hold to go; after the wait the read fails with 43 and reads nothing.

@@ -17,6 +17,7 @@
 #include "runtime/errors.h"
 #include "runtime/sqlite_values.h"
 #include "runtime/station_lock.h"
+#include "runtime/storage_settings.h"
 
 namespace rt {
 namespace {
@@ -25,7 +26,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kSnapshotIdle = std::chrono::milliseconds(100);
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kDefaultCacheKiB = 2000;
-constexpr int kBatchCacheKiB = 65536;
 constexpr int64_t kWalSizeLimit = int64_t{16} << 20;
 
 using sqlite::isAscii;
@@ -171,11 +171,16 @@ class SqliteStorage final : public Storage {
       endShare();
       return c;
     }
-    exec("PRAGMA cache_size=" + std::to_string(-kBatchCacheKiB));
+    exec("PRAGMA cache_size=" + std::to_string(-storageSettings().batchCacheKiB));
     return 0;
   }
   int commit() override { return endBatch("COMMIT"); }
   int rollback() override { return endBatch("ROLLBACK"); }
+
+  int setKeysAside() override;
+  int restoreKeys(int& key, int64_t& recno) override;
+  int firstRepeat(int key, const std::vector<int>& alsoEqual, int64_t from, int64_t& recno,
+                  int64_t& earlier) override;
 
   void cacheHint(int kib) override;
   const std::string& errorDetail() const override { return detail_; }
@@ -223,6 +228,9 @@ class SqliteStorage final : public Storage {
   }
   int configure();
   int checkTable();
+  int keyObjects(std::vector<std::string>& drops);
+  std::string keyCondition(int key, const char* alias) const;
+  int lowestRepeat(int key, int64_t& recno);
   bool keysMatch();
   int lockFor(OpenMode mode);
   void finalizeAll();
@@ -384,6 +392,11 @@ SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
 int SqliteStorage::fail(int rc) {
   detail_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
   reason_ = sqlite::reason(rc, db_ ? sqlite3_system_errno(db_) : 0);
+  // SQLite reports a write that found no room as a plain I/O error when it was
+  // the write log or its index that could not grow: say what the user can mend.
+  if ((rc & 0xFF) == SQLITE_FULL ||
+      ((rc & 0xFF) == SQLITE_IOERR && db_ && sqlite3_system_errno(db_) == ENOSPC))
+    detail_ = "the disk is full";
   switch (rc & 0xFF) {
     case SQLITE_CONSTRAINT:
       if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) return DuplicateKey;
@@ -416,7 +429,7 @@ int SqliteStorage::configure() {
   // A large batch (an import) grows the write log; once checkpointed it is cut
   // back to this size instead of keeping its largest size on disk for ever.
   if (int c = exec("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit))) return c;
-  return exec("PRAGMA mmap_size=268435456");
+  return exec("PRAGMA mmap_size=" + std::to_string(storageSettings().mapBytes));
 }
 
 int SqliteStorage::lockFor(OpenMode mode) {
@@ -543,21 +556,7 @@ int SqliteStorage::build() {
   int c = exec("BEGIN IMMEDIATE");
   if (c) return c;
   std::vector<std::string> drops;
-  {
-    sqlite3_stmt* st = prepare(
-        "SELECT type, name FROM sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
-        "AND type IN ('index', 'trigger')");
-    if (!st) c = fail(sqlite3_errcode(db_));
-    else {
-      sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_TRANSIENT);
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        drops.push_back((type == "index" ? "DROP INDEX " : "DROP TRIGGER ") + sqlite::name(name));
-      }
-      sqlite3_finalize(st);
-    }
-  }
+  c = keyObjects(drops);
   drops.push_back("DROP TABLE IF EXISTS " + countTable_);
   for (size_t i = 0; !c && i < drops.size(); ++i) c = exec(drops[i]);
   // Everything after the table itself, with the count taken from the records.
@@ -1223,6 +1222,141 @@ void SqliteStorage::cacheHint(int kib) {
   cacheKiB_ = kib;
   exec("PRAGMA cache_size=" + std::to_string(-(kib > 0 ? kib : kDefaultCacheKiB)));
   if (kib <= 0) sqlite3_db_release_memory(db_);
+}
+
+// ---- bulk loads ----
+
+// DROP statements for the table's indexes and triggers, whatever their names: the
+// stored ones, which may differ from the definition's.
+int SqliteStorage::keyObjects(std::vector<std::string>& drops) {
+  drops.clear();
+  sqlite3_stmt* st = nullptr;
+  const char* sql =
+      "SELECT type, name FROM sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
+      "AND type IN ('index', 'trigger')";
+  if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db_));
+  sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_TRANSIENT);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    drops.push_back((type == "index" ? "DROP INDEX " : "DROP TRIGGER ") + sqlite::name(name));
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? 0 : fail(rc);
+}
+
+int SqliteStorage::setKeysAside() {
+  if (!db_) return FileNotOpen;
+  if (sqlite3_get_autocommit(db_)) return failText(StorageError, "keys are set aside only inside a batch");
+  finalizeAll();   // statements that name an index would fail once it is gone
+  std::vector<std::string> drops;
+  if (int c = keyObjects(drops)) return c;
+  for (const std::string& drop : drops)
+    if (int c = exec(drop)) return c;
+  return 0;
+}
+
+// The key's partial-index condition on the columns of `alias` ("" for none), or
+// empty when the key indexes every record.
+std::string SqliteStorage::keyCondition(int key, const char* alias) const {
+  const KeyDef& k = def_.keys[key];
+  if (!k.blanksLeftOut) return {};
+  std::string cond;
+  for (size_t j = 0; j < k.fields.size(); ++j) {
+    const FieldDef& f = def_.fields[k.fields[j]];
+    cond += (j ? " OR " : "") + std::string(alias) + sqlite::name(f.name) +
+            (f.type == FieldType::String ? " <> ''" : " <> 0");
+  }
+  return "(" + cond + ")";
+}
+
+// The lowest record number whose value of `key` an earlier record has too (0: none),
+// by sorting the records: the key's index may not exist.
+int SqliteStorage::lowestRepeat(int key, int64_t& recno) {
+  recno = 0;
+  std::string cols;
+  for (int f : def_.keys[key].fields) cols += (cols.empty() ? "" : ", ") + sqlite::name(def_.fields[f].name);
+  const std::string cond = keyCondition(key, "");
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "SELECT min(\"RECNO\") FROM (SELECT \"RECNO\", row_number() OVER (PARTITION BY " +
+                          cols + " ORDER BY \"RECNO\") AS n FROM " + table_ +
+                          (cond.empty() ? "" : " WHERE " + cond) + ") WHERE n > 1";
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db_));
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) recno = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? 0 : fail(rc);
+}
+
+int SqliteStorage::restoreKeys(int& key, int64_t& recno) {
+  key = -1;
+  recno = 0;
+  if (!db_) return FileNotOpen;
+  if (sqlite3_get_autocommit(db_)) return failText(StorageError, "keys are restored only inside a batch");
+  finalizeAll();
+  // Whatever is left of the keys first, so that this also mends a partial set.
+  std::vector<std::string> drops;
+  if (int c = keyObjects(drops)) return c;
+  for (const std::string& drop : drops)
+    if (int c = exec(drop)) return c;
+  // The count triggers (the schema after the count table's first row), then the
+  // keys with duplicates, then the unique ones: when a unique key is broken, every
+  // key that can be built is there to search the records with.
+  for (size_t i = 3; i < schema_.size() - keys_.size(); ++i)
+    if (int c = exec(schema_[i])) return c;
+  const size_t firstIndex = schema_.size() - keys_.size();
+  for (bool unique : {false, true})
+    for (size_t k = 0; k < keys_.size(); ++k) {
+      if (def_.keys[k].unique != unique) continue;
+      const int c = exec(schema_[firstIndex + k]);
+      if (c == 0) continue;
+      if (c != DuplicateKey) return c;
+      // The first record that breaks any of the unique keys not built yet.
+      const std::string keep = detail_;
+      for (size_t u = k; u < keys_.size(); ++u) {
+        if (!def_.keys[u].unique) continue;
+        int64_t r = 0;
+        if (int e = lowestRepeat(static_cast<int>(u), r)) return e;
+        if (r > 0 && (recno == 0 || r < recno)) key = static_cast<int>(u), recno = r;
+      }
+      detail_ = keep;
+      return DuplicateKey;
+    }
+  return exec("UPDATE " + countTable_ + " SET n = (SELECT count(*) FROM " + table_ + ")");
+}
+
+int SqliteStorage::firstRepeat(int key, const std::vector<int>& alsoEqual, int64_t from,
+                               int64_t& recno, int64_t& earlier) {
+  recno = earlier = 0;
+  if (!db_) return FileNotOpen;
+  touch();
+  const KeySql& ks = keys_[key];
+  std::string same, nonBlank;
+  std::vector<int> fields = def_.keys[key].fields;
+  fields.insert(fields.end(), alsoEqual.begin(), alsoEqual.end());
+  for (int f : fields) same += " AND a." + sqlite::name(def_.fields[f].name) + " = b." + sqlite::name(def_.fields[f].name);
+  for (int f : alsoEqual)
+    nonBlank += " AND b." + sqlite::name(def_.fields[f].name) +
+                (def_.fields[f].type == FieldType::String ? " <> ''" : " <> 0");
+  const std::string condA = keyCondition(key, "a."), condB = keyCondition(key, "b.");
+  // Each record from `from` on looks up its earliest twin through the key's index.
+  const std::string sql =
+      "SELECT r, e FROM (SELECT b.\"RECNO\" AS r, (SELECT a.\"RECNO\" FROM " + table_ + " AS a INDEXED BY " +
+      ks.index + " WHERE " + (condA.empty() ? "1" : condA) + same +
+      " AND a.\"RECNO\" < b.\"RECNO\" ORDER BY a.\"RECNO\" LIMIT 1) AS e FROM " + table_ +
+      " AS b WHERE b.\"RECNO\" >= ?1" + (condB.empty() ? "" : " AND " + condB) + nonBlank +
+      " ORDER BY b.\"RECNO\") WHERE e IS NOT NULL LIMIT 1";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db_));
+  sqlite3_bind_int64(st, 1, from);
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    recno = sqlite3_column_int64(st, 0);
+    earlier = sqlite3_column_int64(st, 1);
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? 0 : fail(rc);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/file_def.h"
 #include "runtime/record.h"
@@ -114,6 +115,24 @@ class Storage {
   virtual int begin() = 0;         // writes until commit() are one durable unit
   virtual int commit() = 0;
   virtual int rollback() = 0;
+
+  // A bulk load inside a batch: setKeysAside() drops the key indexes and the count
+  // triggers, restoreKeys() builds them again from the records and recounts; both
+  // are part of the batch, so a rollback (or the process ending before commit())
+  // brings the keys back as they were. While the keys are set aside, use only
+  // add() and getByRecord(). When the records break a unique key, restoreKeys()
+  // fails with DuplicateKey and names the key and the lowest record number that
+  // repeats an earlier record's value of it (a storage that keeps its keys record
+  // by record has nothing to set aside: both may then do nothing). The keys with
+  // duplicates are built first, so that they are there even then.
+  virtual int setKeysAside() = 0;
+  virtual int restoreKeys(int& key, int64_t& recordNumber) = 0;
+  // The lowest record number from `from` on whose value of `key` and of the
+  // `alsoEqual` fields an earlier record has too, and the first such earlier
+  // record; both 0 when none. Records the key leaves out, or with a blank in
+  // `alsoEqual`, are never repeats. Uses the key, so not while it is set aside.
+  virtual int firstRepeat(int key, const std::vector<int>& alsoEqual, int64_t from,
+                          int64_t& recordNumber, int64_t& earlier) = 0;
 
   virtual void cacheHint(int kibibytes) = 0;   // 0: back to the default
   virtual const std::string& errorDetail() const = 0;
