@@ -409,7 +409,7 @@ TEST(VendorHelp, TheShippedHelpFileHasATopicForEveryVendorScreenAndField) {
   rt::HelpFile help;
   ASSERT_TRUE(help.load(std::string(ZEPH_SOURCE_DIR) + "/help/HELP.HLP"));
   EXPECT_TRUE(help.duplicates().empty());
-  std::vector<std::string> ids = {"VENDTBL", "VENUP", "SHIP1", "NET1", "TAX1"};
+  std::vector<std::string> ids = {"VENDTBL", "VENUP", "SHIP1", "NET1", "TAX1", "INVCARRY"};
   for (int i = 1; i <= 17; ++i) ids.push_back("VEN" + std::to_string(i));
   for (const std::string& id : ids) {
     const rt::HelpTopic* t = help.find(id);
