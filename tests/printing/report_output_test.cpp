@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "services/globals.h"
 #include "support/frame_fixture.h"
 #include "support/program_end.h"
+#include "support/station_process.h"
 
 namespace {
 
@@ -70,6 +72,39 @@ TEST_F(ReportOutput, RandomFileReservesANameNoOtherStationHas) {
   draws({33333, 33333, 44444});
   EXPECT_EQ(RANDOMFILE_(), "$TR33333.TMP");
   EXPECT_EQ(RANDOMFILE_(), "$TR44444.TMP");
+}
+
+// Two stations drawing the very same numbers at the same moment: each name goes
+// to one of them only.
+TEST_F(ReportOutput, TwoStationsNeverShareAScreenReportName) {
+  auto station = [](char which) {
+    return [which](testsupport::Channel& ch) {
+      int next = 10000;
+      setRandomFileDraw([&] { return next++; });
+      if (ch.hear() != 'g') return 1;
+      std::ofstream out(std::string("names.") + which);
+      for (int i = 0; i < 40; ++i) {
+        std::string name = RANDOMFILE_();
+        if (name.empty()) return 2;
+        out << name << "\n";
+      }
+      return 0;
+    };
+  };
+  testsupport::Station a(station('a')), b(station('b'));
+  a.say('g');
+  b.say('g');
+  ASSERT_EQ(a.join(), 0);
+  ASSERT_EQ(b.join(), 0);
+  std::set<std::string> all;
+  for (const char* file : {"names.a", "names.b"}) {
+    std::ifstream in(file);
+    int count = 0;
+    for (std::string name; std::getline(in, name); ++count) EXPECT_TRUE(all.insert(name).second) << name << " twice";
+    EXPECT_EQ(count, 40) << file;
+  }
+  EXPECT_EQ(all.size(), 80u);
+  EXPECT_EQ(*all.rbegin(), "$TR10079.TMP") << "the stations took turns over the same numbers";
 }
 
 TEST_F(ReportOutput, RandomFileGivesUpAfterItsTriesWithAnError) {
