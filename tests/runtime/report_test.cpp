@@ -199,9 +199,11 @@ TEST_F(ReportTest, DevicesMapToTheirSettings) {
   EXPECT_EQ(nul.target(), "/dev/null");
 }
 
-// A fake spooler that keeps each job it is given as a file of its own.
+// A fake spooler that keeps each job it is given as a file of its own, named
+// job.* once the whole job has come in (as a queue takes it at its end).
 std::string jobSpooler(const fs::path& dir) {
-  return "|f=$(mktemp '" + (dir / "job.XXXXXX").string() + "') && cat > \"$f\"";
+  return "|t=$(mktemp '" + (dir / "part.XXXXXX").string() + "') && cat > \"$t\" && mv \"$t\" \"$(mktemp '" +
+         (dir / "job.XXXXXX").string() + "')\"";
 }
 
 std::vector<std::string> jobs(const fs::path& dir) {
