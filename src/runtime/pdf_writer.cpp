@@ -230,6 +230,7 @@ bool writePdf(int textFd, const std::string& path, const PdfLayout& layout, std:
   if (::close(fd) != 0 && ok) ok = false, why = std::strerror(errno);
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false, why = std::strerror(errno);
   if (!ok) ::unlink(temp.c_str());
+  if (!ok && out.err) errno = out.err;  // the caller words the reason ("DISK FULL")
   return ok;
 }
 

@@ -23,7 +23,7 @@
 //
 // The document is written to a temporary file beside `path` (created
 // exclusively), flushed and renamed over `path`, so a reader never sees half a
-// PDF. Failures come back as false with the reason in `why`.
+// PDF. Failures come back as false with the reason in `why` (and errno).
 #pragma once
 #include <string>
 #include <vector>
