@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "data/records.h"
-#include "frame/globals.h"
-#include "frame/procedures.h"
-#include "frame/zeph.h"
+#include "services/globals.h"
+#include "services/procedures.h"
+#include "program/zeph.h"
 #include "runtime/errors.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
@@ -37,7 +37,7 @@
 #include "runtime/screen.h"
 #include "runtime/terminal.h"
 #include "runtime/terminal_screen.h"
-#include "screens/prompts.h"
+#include "services/prompts.h"
 #include "support/pty.h"
 
 namespace {

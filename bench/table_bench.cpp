@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "data/records.h"
-#include "frame/globals.h"
+#include "services/globals.h"
 #include "runtime/errors.h"
 #include "runtime/headless_screen.h"
 #include "runtime/keyboard.h"

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "data/records.h"
-#include "frame/chkerr.h"
-#include "frame/globals.h"
-#include "frame/native.h"
 #include "runtime/errors.h"
 #include "runtime/keyboard.h"
-#include "screens/justify.h"
-#include "screens/messages.h"
-#include "screens/prompts.h"
+#include "services/chkerr.h"
+#include "services/globals.h"
+#include "services/justify.h"
+#include "services/messages.h"
+#include "services/native.h"
+#include "services/prompts.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 
 #include "data/open_files.h"
 #include "data/records.h"
-#include "frame/chkerr.h"
-#include "frame/native.h"
-#include "frame/pass.h"
-#include "frame/procedures.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
-#include "screens/alerts.h"
-#include "screens/messages.h"
-#include "screens/prompts.h"
-#include "screens/status_notice.h"
+#include "services/alerts.h"
+#include "services/chkerr.h"
+#include "services/chkpass.h"
+#include "services/messages.h"
+#include "services/native.h"
+#include "services/procedures.h"
+#include "services/prompts.h"
+#include "services/status_notice.h"
 
 namespace screens {
 namespace {

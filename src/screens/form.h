@@ -46,10 +46,10 @@
 #include <variant>
 #include <vector>
 
-#include "frame/globals.h"
 #include "runtime/accept.h"
 #include "screens/file_use.h"
 #include "screens/window_layout.h"
+#include "services/globals.h"
 
 namespace screens {
 

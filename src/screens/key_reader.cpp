@@ -1,7 +1,7 @@
 #include "screens/key_reader.h"
 
-#include "frame/chkerr.h"
 #include "runtime/errors.h"
+#include "services/chkerr.h"
 
 namespace screens {
 

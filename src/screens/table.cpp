@@ -5,9 +5,6 @@
 #include <algorithm>
 
 #include "data/open_files.h"
-#include "frame/chkerr.h"
-#include "frame/native.h"
-#include "frame/pass.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
 #include "runtime/field_editor.h"
@@ -15,10 +12,13 @@
 #include "runtime/keys.h"
 #include "runtime/picture.h"
 #include "runtime/screen.h"
-#include "screens/alerts.h"
-#include "screens/messages.h"
-#include "screens/prompts.h"
-#include "screens/status_notice.h"
+#include "services/alerts.h"
+#include "services/chkerr.h"
+#include "services/chkpass.h"
+#include "services/messages.h"
+#include "services/native.h"
+#include "services/prompts.h"
+#include "services/status_notice.h"
 
 namespace screens {
 namespace {

@@ -45,12 +45,12 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/globals.h"
 #include "runtime/accept.h"
 #include "runtime/record_file.h"
 #include "screens/file_use.h"
 #include "screens/key_reader.h"
 #include "screens/window_layout.h"
+#include "services/globals.h"
 
 namespace screens {
 

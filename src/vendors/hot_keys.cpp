@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "frame/procedures.h"
-#include "screens/messages.h"
+#include "services/messages.h"
+#include "services/procedures.h"
 
 namespace vendors {
 

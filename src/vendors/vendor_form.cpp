@@ -5,11 +5,11 @@
 #include <string>
 
 #include "data/records.h"
-#include "frame/globals.h"
 #include "runtime/dates.h"
 #include "runtime/screen.h"
 #include "screens/form.h"
-#include "screens/messages.h"
+#include "services/globals.h"
+#include "services/messages.h"
 #include "vendors/vendors.h"
 
 namespace {

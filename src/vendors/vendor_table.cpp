@@ -4,10 +4,10 @@
 #include <string>
 
 #include "data/records.h"
-#include "frame/globals.h"
 #include "runtime/dates.h"
 #include "runtime/screen.h"
 #include "screens/table.h"
+#include "services/globals.h"
 #include "vendors/hot_keys.h"
 #include "vendors/vendors.h"
 

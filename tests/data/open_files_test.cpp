@@ -7,12 +7,12 @@
 #include <filesystem>
 
 #include "data/records.h"
-#include "frame/chkerr.h"
-#include "frame/globals.h"
 #include "runtime/accept.h"
 #include "runtime/errors.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
+#include "services/chkerr.h"
+#include "services/globals.h"
 #include "support/frame_fixture.h"
 #include "support/program_end.h"
 

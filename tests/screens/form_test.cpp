@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "data/records.h"
-#include "frame/globals.h"
-#include "frame/procedures.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
 #include "runtime/keys.h"
+#include "services/globals.h"
+#include "services/procedures.h"
 #include "support/screen_data.h"
 
 namespace {

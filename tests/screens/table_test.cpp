@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "data/records.h"
-#include "frame/globals.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
 #include "runtime/keys.h"
+#include "services/globals.h"
 #include "support/screen_data.h"
 
 namespace {

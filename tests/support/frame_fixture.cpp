@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "frame/chkerr.h"
-#include "frame/globals.h"
 #include "runtime/errors.h"
 #include "runtime/screen.h"
-#include "screens/alerts.h"
+#include "services/alerts.h"
+#include "services/chkerr.h"
+#include "services/globals.h"
 
 void FrameTest::SetUp() {
   screen_ = &rt::installHeadlessScreen();

@@ -1,6 +1,6 @@
 #include "support/program_end.h"
 
-#include "frame/native.h"
+#include "services/native.h"
 
 namespace {
 // Puts the program's own exit back however the body leaves.

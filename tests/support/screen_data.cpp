@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "frame/globals.h"
 #include "runtime/cp437.h"
 #include "runtime/errors.h"
 #include "runtime/keyboard.h"
+#include "services/globals.h"
 #include "support/program_end.h"
 
 std::string Snapshot::row(int r) const {

@@ -10,8 +10,6 @@
 
 #include "data/open_files.h"
 #include "data/records.h"
-#include "frame/globals.h"
-#include "frame/procedures.h"
 #include "runtime/accept.h"
 #include "runtime/dates.h"
 #include "runtime/errors.h"
@@ -19,6 +17,8 @@
 #include "runtime/help.h"
 #include "runtime/keys.h"
 #include "runtime/picture.h"
+#include "services/globals.h"
+#include "services/procedures.h"
 #include "support/screen_data.h"
 
 namespace {

@@ -1,4 +1,0 @@
-#include "frame/native.h"
-#include "runtime/accept.h"
-
-void CLRKCD() { rt::clearKeycode(); }

@@ -1,0 +1,79 @@
+#include "program/command_line.h"
+
+#include <cctype>
+#include <string_view>
+
+namespace zeph {
+namespace {
+
+bool isPassOnKey(std::string_view arg) {
+  if (arg.size() != 10 || arg[0] != '#' || (arg[1] != 'P' && arg[1] != 'p')) return false;
+  for (char c : arg.substr(2))
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+CommandLine usageError(std::string message) {
+  CommandLine cl;
+  cl.action = CommandLine::Action::UsageError;
+  cl.error = std::move(message);
+  return cl;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const argv[]) {
+  CommandLine cl;
+  bool rootGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      cl.action = CommandLine::Action::Help;
+      return cl;
+    }
+    if (arg == "--version") {
+      cl.action = CommandLine::Action::Version;
+      return cl;
+    }
+    if (arg == "--root" || arg.starts_with("--root=")) {
+      if (rootGiven) return usageError("--root is given twice");
+      std::string_view dir;
+      if (arg == "--root") {
+        if (i + 1 >= argc) return usageError("--root needs a directory");
+        dir = argv[++i];
+      } else {
+        dir = arg.substr(7);
+      }
+      if (dir.empty()) return usageError("--root needs a directory");
+      cl.root = dir;
+      rootGiven = true;
+      continue;
+    }
+    if (arg.starts_with("-")) return usageError("unknown option " + std::string(arg));
+    if (arg.starts_with("#")) {
+      if (!isPassOnKey(arg))
+        return usageError("a pass-on key is #P followed by 8 digits, not " + std::string(arg));
+      if (!cl.tail.empty()) return usageError("only one pass-on key may be given");
+      cl.tail = "#P" + std::string(arg.substr(2));
+      continue;
+    }
+    return usageError("unexpected argument " + std::string(arg));
+  }
+  return cl;
+}
+
+std::string usageText() {
+  return "usage: zeph [--root DIR] [#Pnnnnnnnn]\n"
+         "       zeph --help | --version\n"
+         "\n"
+         "Runs the accounts-payable program in this terminal (at least 80x25).\n"
+         "  --root DIR    the directory that holds MENU/ (the data); default: the current\n"
+         "                directory. ERROR.LOG and the tag file are written to the current\n"
+         "                directory.\n"
+         "  #Pnnnnnnnn    log on with the pass-on key of a calling program\n"
+         "  --help        show this text\n"
+         "  --version     show the version\n"
+         "Exit codes: 0 normal end, 1 fatal error or refused file creation, 2 usage error.\n";
+}
+
+}  // namespace zeph

@@ -1,0 +1,17 @@
+#include "program/procedure_table.h"
+
+#include "services/procedures.h"
+#include "vendors/vendors.h"
+
+namespace zeph {
+
+void installProcedureTable() {
+  static const NamedProcedure table[] = {
+      {"VENDOR", VENDOR},
+      {"VENDOR2", VENDOR2},
+      {"VENDOR_UPD", VENDOR_UPD},
+  };
+  setProcedureTable(table);
+}
+
+}  // namespace zeph

@@ -1,0 +1,4 @@
+#include "runtime/accept.h"
+#include "services/native.h"
+
+void CLRKCD() { rt::clearKeycode(); }

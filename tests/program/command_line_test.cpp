@@ -1,0 +1,58 @@
+#include "program/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using zeph::CommandLine;
+using Action = CommandLine::Action;
+
+CommandLine parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "zeph");
+  return zeph::parseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, RunsWithRootAndPassOnKey) {
+  struct Case { std::vector<const char*> args; std::string root, tail; } cases[] = {
+      {{}, "", ""},
+      {{"--root", "/data/acme"}, "/data/acme", ""},
+      {{"--root=/data/acme"}, "/data/acme", ""},
+      {{"#P12345678"}, "", "#P12345678"},
+      {{"#p00000001", "--root", "d"}, "d", "#P00000001"},
+  };
+  for (const auto& c : cases) {
+    CommandLine cl = parse(c.args);
+    EXPECT_EQ(cl.action, Action::Run) << cl.error;
+    EXPECT_EQ(cl.root, c.root);
+    EXPECT_EQ(cl.tail, c.tail);
+  }
+}
+
+TEST(CommandLine, HelpAndVersionWinOverTheRest) {
+  EXPECT_EQ(parse({"--help"}).action, Action::Help);
+  EXPECT_EQ(parse({"--root", "x", "-h"}).action, Action::Help);
+  EXPECT_EQ(parse({"--version"}).action, Action::Version);
+}
+
+TEST(CommandLine, BadArgumentsAreUsageErrorsNamingTheArgument) {
+  struct Case { std::vector<const char*> args; const char* mentions; } cases[] = {
+      {{"--colour"}, "--colour"},
+      {{"-x"}, "-x"},
+      {{"--root"}, "--root needs a directory"},
+      {{"--root="}, "--root needs a directory"},
+      {{"--root", "a", "--root", "b"}, "twice"},
+      {{"#P1234"}, "#P1234"},
+      {{"#P1234567x"}, "#P1234567x"},
+      {{"#P12345678", "#P87654321"}, "only one"},
+      {{"VENDORS"}, "VENDORS"},
+  };
+  for (const auto& c : cases) {
+    CommandLine cl = parse(c.args);
+    EXPECT_EQ(cl.action, Action::UsageError) << c.mentions;
+    EXPECT_NE(cl.error.find(c.mentions), std::string::npos) << cl.error;
+  }
+}
+
+}  // namespace
