@@ -324,7 +324,7 @@ void FormEngine::codeRule(int n, const FormField& f) {
     form_->display(n);
     return;
   }
-  if (rt::errorCode() != rt::RecordNotFound) CHKERR(d_.at.codeRead);
+  if (rt::errorCode() != rt::RecordNotFound) CHKERR(cc.location);
   rt::clearError();
   const zeph::Procedure lookup = zeph::findProcedure(cc.lookupProcedure);
   if (!lookup) {

@@ -64,6 +64,7 @@ struct CodeCheck {
   // that it is found once the program has it; until then the notice below.
   std::string_view lookupProcedure{};
   std::string_view what{};  // "Shipping code": the notice when no table is available
+  std::string_view location{};  // CHKERR after reading the code file (each code field its own)
 };
 
 struct FormField {
@@ -80,7 +81,6 @@ struct FormLocations {
   std::string_view hold{};          // holding the record at saving
   std::string_view reread{};        // re-reading it for the comparison
   std::string_view write{};         // ADD / PUT / DELETE
-  std::string_view codeRead{};      // reading a code table record
   std::string_view keyTest{};       // the duplicate test of the key field
 };
 

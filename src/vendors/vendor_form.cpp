@@ -126,13 +126,16 @@ const screens::FormDesc& vendorForm() {
         capitalised(entry(14, 46, "@s30", VEN.CONTACT2, Overwrite | LeftJustify, "VEN7")),
         codeField(entry(17, 29, "@s2", VEN.SHIPMETHOD, Upper | LeftJustify | Insert, "SHIP1"),
                   {.table = {&SHIP, &Mem.ShipOpen, "SHIP"}, .key = ShipRecord::SHIPCODE,
-                   .codeField = SHI.CODE.index(), .lookupProcedure = "SHIP", .what = "Shipping code"}),
+                   .codeField = SHI.CODE.index(), .lookupProcedure = "SHIP", .what = "Shipping code",
+                   .location = "ZEPH19/297"}),
         codeField(entry(17, 45, "@s2", VEN.NETCODE, Upper | LeftJustify | Insert, "NET1"),
                   {.table = {&NETCODE, &Mem.NetOpen, "NETCODE"}, .key = NetcodeRecord::TERMCODE,
-                   .codeField = NET.CODE.index(), .lookupProcedure = "TERMS", .what = "Terms code"}),
+                   .codeField = NET.CODE.index(), .lookupProcedure = "TERMS", .what = "Terms code",
+                   .location = "ZEPH19/311"}),
         codeField(entry(17, 63, "@s2", VEN.TAXCODE, Upper | LeftJustify | Insert, "TAX1"),
                   {.table = {&TAXCODE, &Mem.TaxOpen, "TAXCODE"}, .key = TaxcodeRecord::TAXKEY,
-                   .codeField = TAX.TAXCODE.index(), .lookupProcedure = "TAXTBLE", .what = "Tax code"}),
+                   .codeField = TAX.TAXCODE.index(), .lookupProcedure = "TAXTBLE", .what = "Tax code",
+                   .location = "ZEPH19/325"}),
         entry(18, 25, "@n$,10.2", VEN.LIMIT, Insert, "VEN15"),
         entry(18, 52, "@n$,-11.2", VEN.DUE, Insert, "VEN16", kBalance),
         entry(21, 26, date, VEN.STARTDATE, NumLock | Overwrite, "VEN13"),
@@ -160,8 +163,7 @@ const screens::FormDesc& vendorForm() {
             .hold = "ZEPH19/359",
             .reread = "ZEPH19/360",
             .write = "ZEPH19/417",
-            .codeRead = "ZEPH19/code",
-            .keyTest = "ZEPH19/key"};
+            .keyTest = "ZEPH19/269"};
     return f;
   }();
   return d;

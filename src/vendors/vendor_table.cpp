@@ -107,7 +107,7 @@ const screens::TableDesc& vendorTable() {
       if (Mem.Action == 1) VEN.DATE = rt::today();
     };
     t.at = {.lineRead = "ZEPH06/471",
-            .forwardRead = "ZEPH06/573",
+            .forwardRead = "ZEPH06/576",
             .backwardRead = "ZEPH06/602",
             .positionBefore = "ZEPH06/594",
             .positionAfter = "ZEPH06/573",
@@ -131,7 +131,7 @@ const screens::TableDesc& vendorChooser() {
     t.chooser = true;
     t.access.entry = &Access.LookupEntry;
     t.at = {.lineRead = "ZEPH17/403",
-            .forwardRead = "ZEPH17/505",
+            .forwardRead = "ZEPH17/508",
             .backwardRead = "ZEPH17/534",
             .positionBefore = "ZEPH17/526",
             .positionAfter = "ZEPH17/505",

@@ -62,7 +62,7 @@ class FormEngine : public ScreenDataTest {
     screens::FormField ship = entry(7, 10, "@s2", VEN.SHIPMETHOD, Upper | LeftJustify);
     ship.code = screens::CodeCheck{.table = {&SHIP, &Mem.ShipOpen, "SHIP"}, .key = ShipRecord::SHIPCODE,
                                    .codeField = SHI.CODE.index(), .lookupProcedure = "TESTSHIP",
-                                   .what = "Shipping code"};
+                                   .what = "Shipping code", .location = "F/code"};
     d.fields = {code,
                 entry(3, 30, "@d10", VEN.DATE, 0),
                 name,
@@ -76,7 +76,7 @@ class FormEngine : public ScreenDataTest {
     d.headingRow = 2;
     d.headingCol = 40;
     d.addDefaults = [](screens::FormRun&) { VEN.DATE = kDefaultDate; };
-    d.at = {"F/194", "F/228", "F/359", "F/360", "F/417", "F/code", "F/key"};
+    d.at = {"F/194", "F/228", "F/359", "F/360", "F/417", "F/key"};
   }
   void TearDown() override {
     zeph::overrideProcedure("TESTSHIP", nullptr);
