@@ -108,8 +108,8 @@ int cmdImport(const CommandLine& cl) {
 
   ToolFile f(*def);
   bool created = false;
-  if (def->base == rt::FileBase::CurrentDir && !dataFileExists(*def)) {
-    error = f.create();   // the program would create it silently as well
+  if ((def->base == rt::FileBase::CurrentDir || data::isLogonFile(*def)) && !dataFileExists(*def)) {
+    error = f.create();   // files that zeph-data init does not make
     created = true;
   } else {
     error = f.open(rt::OpenMode::Exclusive);
@@ -128,7 +128,9 @@ int cmdImport(const CommandLine& cl) {
                   " fields; the header names " + std::to_string(columns.size()));
     f.rec().clear();
     for (size_t c = 0; c < columns.size(); ++c) {
-      std::string why = fieldtext::parse(f.rec(), columns[c], row[c]);
+      std::string why = def->fields[columns[c]].role == rt::FieldRole::Secret && !row[c].empty()
+                            ? "a password is never kept in the clear; set it with zeph-data user passwd"
+                            : fieldtext::parse(f.rec(), columns[c], row[c]);
       if (!why.empty())
         return fail("line " + std::to_string(line) + ", field " + def->fields[columns[c]].name +
                     ": " + why);

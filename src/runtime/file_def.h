@@ -24,8 +24,13 @@ enum class FieldType : uint8_t {
   Group,    // an overlay of the fields inside it; not stored
 };
 
-// What a number field means, for the data tool and for pictures.
-enum class FieldRole : uint8_t { Plain, DayNumber };
+// What a field means, for the data tool and for pictures.
+enum class FieldRole : uint8_t {
+  Plain,
+  DayNumber,   // a number field holding a date (dates.h)
+  Secret,      // must never hold a secret in the clear: the data tool never writes it
+               // out or in, and its check reports every one that is not blank
+};
 
 struct FieldDef {
   std::string name;      // without prefix: "CODE"

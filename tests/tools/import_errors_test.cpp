@@ -32,6 +32,7 @@ const BadImport kBadImports[] = {
     {"duplicate in the CSV", "VENDORS", "CODE,NAME\nB1,One\nB2,Two\nB1,Again\n", "line 4, field CODE: \"B1\" is already in VENDORS (key VEND_KEY is unique)"},
     {"duplicate of a stored record", "VENDORS", "CODE\nB1\nOLD1\n", "line 3, field CODE: \"OLD1\" is already in VENDORS"},
     {"two-field unique key", "USER_", "SEQNO,LNAME,FNAME\n1,Smith,Ann\n2,Smith,Ann\n", "line 3, field LNAME, FNAME: \"Smith, Ann\""},
+    {"a password in the clear", "USER_", "SEQNO,LNAME,PASSWORD\n1,Smith,\n2,Jones,SECRET\n", "line 3, field PASSWORD: a password is never kept in the clear"},
     {"wrong number of fields", "VENDORS", "CODE,NAME\nB1,One\nB2\n", "line 3 has 1 fields; the header names 2"},
     {"lines counted inside quotes", "VENDORS", "CODE,NAME\nB1,\"two\nlines\"\nB2,x\nB3,\"a\"\"b\"\nTOOLONGCODE,y\n", "line 6, field CODE"},
     {"quote not closed", "VENDORS", "CODE,NAME\nB1,\"open\n", "line 2: a quoted field is not closed"},
