@@ -32,6 +32,7 @@
 #include "runtime/keys.h"
 #include "runtime/record_file.h"
 #include "screens/table.h"
+#include "screens/table_probe.h"
 #include "vendors/vendors.h"
 #include "run_program.h"
 

@@ -312,8 +312,9 @@ void FormEngine::capitalise(int n, const FormField& f) {
 void FormEngine::codeRule(int n, const FormField& f) {
   const CodeCheck& cc = *f.code;
   const rt::Binding& b = bindingOf(f);
+  // A blank code is looked up like any other: the code keys leave blank
+  // records out, so it is not on file and the code table opens.
   const std::string code = rt::clip(b.getText());
-  if (code.find_first_not_of(' ') == std::string::npos) return;   // a blank code: none chosen
   rt::RecordFile& codes = *cc.table.file;
   rt::Record& rec = codes.buffer();
   rec.clear();
@@ -328,7 +329,7 @@ void FormEngine::codeRule(int n, const FormField& f) {
   rt::clearError();
   const zeph::Procedure lookup = zeph::findProcedure(cc.lookupProcedure);
   if (!lookup) {
-    notice_.show(std::string(cc.what) + " " + code + " is not on file");
+    notice_.show(std::string(cc.what) + " " + (code.empty() ? "(blank)" : code) + " is not on file");
     rt::screen().beep();
     select(n);
     return;

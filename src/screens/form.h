@@ -24,9 +24,11 @@
 //  - Abandoning a changed form asks "Save Changes?" (Form.AskOnAbandon).
 //  - The form opens its files through OPEN_ (lookup files, its own file, then
 //    CONTROL when it shows the heading) and closes what it opened, in reverse.
-//  - Code fields accept a blank code (no code chosen). A code not on file opens
-//    the code table as a lookup; a table that is not available yet leaves the
-//    cursor on the field with "<what> <code> is not on file" on the status line.
+//  - A code field takes only a code on file (a blank code is none: the code
+//    keys leave blank records out). A code not on file opens the code table as
+//    a lookup; a table that is not available yet leaves the cursor on the field
+//    with "<what> <code> is not on file" ("<what> (blank) ..." for a blank one)
+//    on the status line.
 //
 // Decided here where the rules leave a gap (sound, and tested):
 //  - The confirm field of a delete or view confirms only with Enter or
@@ -60,7 +62,7 @@ struct CodeCheck {
   FileUse table{};    // the code file (opened by the form as a lookup file)
   int key = 0;        // its key on the code
   int codeField = 0;  // the code field's index in the code file's record
-  // The code table's table procedure, called by name (frame/procedures.h) so
+  // The code table's table procedure, called by name (services/procedures.h) so
   // that it is found once the program has it; until then the notice below.
   std::string_view lookupProcedure{};
   std::string_view what{};  // "Shipping code": the notice when no table is available

@@ -1,5 +1,5 @@
-// The menu procedure: the one cycle every menu of the program runs (the main
-// menu, the transactions menu, the report choices). A menu is a description —
+// The menu engine: the one cycle every menu of the program runs (the main
+// menu, the transactions menu, the report choices). A menu is a MenuDesc —
 // its window, what is drawn in it, its choices and the procedure behind each —
 // handed to runMenu, which carries out the cycle:
 //
@@ -12,7 +12,7 @@
 //    Enter, or AcceptKey (F10) unless Menu.AcceptLeaves (then it leaves with
 //    Mem.Action 0), runs the choice under the bar. Other alerted keys do
 //    nothing: the bar stays where it is.
-//  - A choice calls its procedure by name (procedures.h). One this build does
+//  - A choice calls its procedure by name (services/procedures.h). One this build does
 //    not have says "<choice> is not available yet" on the status line and comes
 //    back. A choice with `leaves` set (Exit) leaves the menu.
 //  - Menu.AfterChoice: 0 keeps the window up while the choice runs (its windows

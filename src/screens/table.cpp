@@ -1,6 +1,7 @@
 // The table engine (see table.h). One TableRun lives for one call of a table
 // procedure; its members are the per-call state, the description is read-only.
 #include "screens/table.h"
+#include "screens/table_probe.h"
 
 #include <algorithm>
 
@@ -669,11 +670,11 @@ bool TableRun::listField(int key) {
     }
     change();
   } else if (key == rt::key::Del) {
-    remove();
+    if (d_.answersDelete) remove();
   } else if (key == opt_.CopyKey) {
     copyAdd();
   } else if (key == opt_.MultiAddKey) {
-    multiAdd();
+    if (d_.answersMultiAdd) multiAdd();
   } else if (key == rt::key::Down) {
     if (rowIndex_ < pageSize())
       ++rowIndex_;

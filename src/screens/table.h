@@ -122,6 +122,9 @@ struct TableDesc {
   // Enter and AcceptKey choose the highlighted record whatever the request
   // (a chooser such as the vendor chooser).
   bool chooser = false;
+  // Keys the table does not answer at all: Del and the multi-add key are taken
+  // and nothing happens, no refusal and no beep (a chooser has neither).
+  bool answersDelete = true, answersMultiAdd = true;
 
   // The form procedure (empty: none; add, change and delete then change nothing).
   std::function<void()> form{};
@@ -146,9 +149,5 @@ struct TableDesc {
 
 // Runs the table until the user leaves it (the table procedure itself).
 void runTable(const TableDesc& desc);
-
-// Measurement hook for benchmarks: records read from the table's file by the
-// table running now (0 when none runs).
-int64_t tableReads();
 
 }  // namespace screens

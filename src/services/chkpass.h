@@ -2,8 +2,8 @@
 // governed by Mem.Security.
 //
 // With Mem.Security 0 (as shipped) CHKPASS_ grants every level without opening a
-// file. The access records (ACCESS_) are read by the logon (program/pass.h);
-// until it is built, a build with Mem.Security set refuses every level above 0.
+// file. The access records (ACCESS_) come with the logon (PASS_); until it is
+// built, a build with Mem.Security set refuses every level above 0.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -5,7 +5,7 @@
 
 namespace vendors {
 
-// Calls the procedure `name` (frame/procedures.h); when the build has none,
+// Calls the procedure `name` (services/procedures.h); when the build has none,
 // shows "<what> is not available yet" on the status line and waits for a key.
 void callOrNotAvailable(std::string_view name, std::string_view what);
 

@@ -129,6 +129,8 @@ const screens::TableDesc& vendorChooser() {
     t.changeAllowed = false;
     t.deleteAllowed = false;
     t.chooser = true;
+    t.answersDelete = false;
+    t.answersMultiAdd = false;
     t.access.entry = &Access.LookupEntry;
     t.at = {.lineRead = "ZEPH17/403",
             .forwardRead = "ZEPH17/508",

@@ -8,9 +8,9 @@
 //    shows it and says "VENDOR HAS BALANCE...HIT ANY KEY TO CONTINUE...";
 //  - names, addresses, city, state and contacts are capitalised (PROPER);
 //  - shipping, terms and tax codes must be on file in SHIP, NETCODE and TAXCODE
-//    (a blank code means none chosen and is accepted); an unknown code opens the
-//    code table as a lookup, or, while this build has none, leaves the cursor on
-//    the field with "<code kind> XX is not on file";
+//    (a blank code is not); a code not on file opens the code table as a
+//    lookup, or, while this build has none, leaves the cursor on the field with
+//    "<code kind> XX is not on file";
 //  - F5 (products carried) and F8 (balance update) call PRODCARRY and BALUPDATE
 //    by name, and say they are not available yet while the build has neither.
 #pragma once

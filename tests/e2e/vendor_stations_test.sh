@@ -20,7 +20,10 @@ cmake --build "$MULTI_DIR" --target zeph -j 2 >"$E2E_DIR/.multi-build.out" 2>&1 
 ZEPH_BIN="$MULTI_DIR/zeph"
 
 zeph_data init --heading "Acme Supply"
-printf 'CODE,NAME,ADDRESS,CITY,STATE,PHONE1,TYPEMUS\nACME,Acme Tools,1 Main St,Springfield,Il,2175551234,Active\n' \
+printf 'CODE\nUP\n' >"$E2E_DIR/ship.csv"; zeph_data import SHIP "$E2E_DIR/ship.csv"
+printf 'CODE\n30\n' >"$E2E_DIR/terms.csv"; zeph_data import NETCODE "$E2E_DIR/terms.csv"
+printf 'TAXCODE\nNY\n' >"$E2E_DIR/tax.csv"; zeph_data import TAXCODE "$E2E_DIR/tax.csv"
+printf 'CODE,NAME,ADDRESS,CITY,STATE,PHONE1,TYPEMUS,SHIPMETHOD,NETCODE,TAXCODE\nACME,Acme Tools,1 Main St,Springfield,Il,2175551234,Active,UP,30,NY\n' \
   >"$E2E_DIR/vendors.csv"
 zeph_data import VENDORS "$E2E_DIR/vendors.csv"
 

@@ -77,6 +77,7 @@ class FormEngine : public ScreenDataTest {
     d.headingCol = 40;
     d.addDefaults = [](screens::FormRun&) { VEN.DATE = kDefaultDate; };
     d.at = {"F/194", "F/228", "F/359", "F/360", "F/417", "F/key"};
+    addShip("UP", "Parcels");
   }
   void TearDown() override {
     zeph::overrideProcedure("TESTSHIP", nullptr);
@@ -85,6 +86,14 @@ class FormEngine : public ScreenDataTest {
   }
 
   void run() { runProcedure([this] { screens::runForm(d); }); }
+
+  // The vendors of these tests ship by UP, a code on file (SetUp), so that a
+  // run through the form passes the shipping code.
+  int64_t addVendor(VendorValues v) {
+    if (v.ship.empty()) v.ship = "UP";
+    return ScreenDataTest::addVendor(v);
+  }
+  int64_t addVendor(std::string_view code) { return addVendor(VendorValues{.code = std::string(code)}); }
 
   // As a table leaves the file for its form: open, and for a change, delete or
   // view the record read (current); for an add no current record.
@@ -113,7 +122,9 @@ class FormEngine : public ScreenDataTest {
     typeText("acme supply");
     keys({key::Enter});
     typeText("ny");
-    keys({key::Enter, key::Enter});
+    keys({key::Enter});
+    typeText("up");   // a shipping code on file
+    keys({key::Enter});
     typeText("5551234567");
     keys({key::Enter, key::Enter});
   }
@@ -199,7 +210,9 @@ TEST_F(FormEngine, YesToSaveChangesRunsTheFieldRulesAndSaves) {
   typeText("BE");   // overwrites the code
   keys({key::Enter});
   typeText("bob");
-  keys({kReject, 'Y', key::Enter});   // the run stops on the blank phone
+  keys({kReject, 'Y', key::Enter});   // the run stops on the blank shipping code
+  typeText("up");
+  keys({kAccept});                    // and then on the blank phone
   typeText("5550001111");
   keys({kAccept});
   run();
@@ -316,7 +329,9 @@ TEST_F(FormStations, ADuplicateFoundOnlyAtWritingShowsTheRunTimesTextOnTheKeyFie
     other.file.add();
   });
   typeText("new one");
-  keys({key::Enter, key::Enter, key::Enter});
+  keys({key::Enter, key::Enter});
+  typeText("up");
+  keys({key::Enter});
   typeText("5550001111");
   keys({kAccept, 0});
   typeText("NEX");
@@ -464,7 +479,9 @@ TEST_F(FormEngine, RequestFiveCompletesAPlacedRecordByRewritingIt) {
   Mem.Action = 5;
   keys({0, key::Enter});
   typeText("placed vendor");
-  keys({key::Enter, key::Enter, key::Enter});
+  keys({key::Enter, key::Enter});
+  typeText("up");
+  keys({key::Enter});
   typeText("5550001111");
   keys({kAccept});
   run();
@@ -475,26 +492,29 @@ TEST_F(FormEngine, RequestFiveCompletesAPlacedRecordByRewritingIt) {
   EXPECT_EQ(storedVendor("PLACED")->NAME.clip(), "Placed Vendor");
 }
 
-// Code fields: blank is no code, a code on file is taken as stored, an unknown
-// code opens the code table as a lookup, or says so while there is none.
+// Code fields: a code on file is taken as stored; an unknown code, and a blank
+// one (no code is on file blank), opens the code table as a lookup, or says so
+// while there is none.
 TEST_F(FormEngine, ACodeNotOnFileKeepsTheCursorWithANoticeUntilCorrected) {
-  addShip("UP", "Parcels");
   add();
   typeText("NEW");
   keys({key::Enter});
   typeText("new");
   keys({key::Enter, key::Enter});
+  keys({key::Enter, 0});   // blank
   typeText("zz");
   keys({key::Enter, 0});
   typeText("up");
   keys({key::Enter, 0});
   keys({kReject, 'N', key::Enter});
   run();
-  ASSERT_EQ(snaps().size(), 2u);
-  EXPECT_NE(snap(0).row(25).find("Shipping code ZZ is not on file"), std::string::npos) << snap(0).text;
+  ASSERT_EQ(snaps().size(), 3u);
+  EXPECT_NE(snap(0).row(25).find("Shipping code (blank) is not on file"), std::string::npos) << snap(0).text;
   EXPECT_EQ(snap(0).cursorRow, 7);
-  EXPECT_EQ(rt::clip(snap(1).row(25)), "");
-  EXPECT_EQ(snap(1).cursorRow, 8);   // on to the phone
+  EXPECT_NE(snap(1).row(25).find("Shipping code ZZ is not on file"), std::string::npos) << snap(1).text;
+  EXPECT_EQ(snap(1).cursorRow, 7);
+  EXPECT_EQ(rt::clip(snap(2).row(25)), "");
+  EXPECT_EQ(snap(2).cursorRow, 8);   // on to the phone
 }
 
 int g_lookups = 0;
@@ -541,6 +561,23 @@ TEST_F(FormEngine, AnUnknownCodeOpensTheCodeTableAsALookup) {
   run();
   EXPECT_EQ(g_lookups, 1);
   EXPECT_EQ(snap(0).cursorRow, 7);   // left for correction
+
+  // A blank code opens the table too, at its start.
+  TearDown();
+  SetUp();
+  zeph::overrideProcedure("TESTSHIP", choosingShipTable);
+  g_lookups = 0;
+  g_lookupCode = "?";
+  add();
+  typeText("NEW");
+  keys({key::Enter});
+  typeText("new");
+  keys({key::Enter, key::Enter, key::Enter, 0, kReject, 'N', key::Enter});
+  run();
+  EXPECT_EQ(g_lookups, 1);
+  EXPECT_EQ(g_lookupCode, "");
+  EXPECT_EQ(snap(0).at(7, 10, 2), "FX");
+  EXPECT_EQ(snap(0).cursorRow, 8);
 }
 
 TEST_F(FormEngine, WrapToFirstGoesBackInsteadOfSavingUntilAcceptKey) {

@@ -522,6 +522,20 @@ TEST_F(TableEngine, RefusedAddsAndDeletesSayWhyOnTheStatusLineWithABeep) {
   EXPECT_EQ(beeps(), 3);
 }
 
+TEST_F(TableEngine, KeysTheTableDoesNotAnswerDoNothingAtAll) {
+  twelve();
+  desc.answersDelete = false;
+  desc.answersMultiAdd = false;
+  keys({key::Down, 0, key::Del, 0, key::Ctrl('M'), 0, kReject});
+  run();
+  ASSERT_EQ(snaps().size(), 3u);
+  EXPECT_EQ(snap(1).text, snap(0).text);
+  EXPECT_EQ(snap(2).text, snap(0).text);
+  EXPECT_TRUE(form.actions.empty());
+  EXPECT_EQ(beeps(), 0);
+  EXPECT_EQ(storedCodes().size(), 12u);
+}
+
 TEST_F(TableEngine, AHotKeyFindsTheHighlightedRecordAndThePageIsReadAgainAfterwards) {
   twelve();
   std::string seen;

@@ -98,6 +98,9 @@ int64_t ScreenDataTest::addVendor(const VendorValues& v) {
   rec.STATE = v.state;
   rec.ZIP = v.zip;
   rec.PHONE1 = v.phone1;
+  rec.SHIPMETHOD = v.ship;
+  rec.NETCODE = v.terms;
+  rec.TAXCODE = v.tax;
   rec.DUE = v.due;
   rec.TYPEMUS = "Active";
   f.add();
@@ -123,16 +126,34 @@ void ScreenDataTest::addVendors(const std::vector<std::string>& codes) {
   f.close();
 }
 
-void ScreenDataTest::addShip(std::string_view code, std::string_view shipper) {
-  ShipRecord rec;
-  rt::RecordFile f(data::shipDef(), rec);
+namespace {
+// One record of a code file, added through a file object of the test's own.
+template <class Rec, class Fill>
+void addCodeRecord(const rt::FileDef& def, Fill fill) {
+  Rec rec;
+  rt::RecordFile f(def, rec);
   f.open(rt::OpenMode::Shared);
   rec.clear();
-  rec.CODE = code;
-  rec.SHIPPER = shipper;
+  fill(rec);
   f.add();
   EXPECT_EQ(rt::errorCode(), 0) << rt::errorText();
   f.close();
+}
+}  // namespace
+
+void ScreenDataTest::addShip(std::string_view code, std::string_view shipper) {
+  addCodeRecord<ShipRecord>(data::shipDef(), [&](ShipRecord& r) {
+    r.CODE = code;
+    r.SHIPPER = shipper;
+  });
+}
+
+void ScreenDataTest::addTerms(std::string_view code) {
+  addCodeRecord<NetcodeRecord>(data::netcodeDef(), [&](NetcodeRecord& r) { r.CODE = code; });
+}
+
+void ScreenDataTest::addTax(std::string_view code) {
+  addCodeRecord<TaxcodeRecord>(data::taxcodeDef(), [&](TaxcodeRecord& r) { r.TAXCODE = code; });
 }
 
 std::unique_ptr<VendorsRecord> ScreenDataTest::storedVendor(std::string_view code) {

@@ -33,6 +33,7 @@ struct Snapshot {
 // Values of a vendor record for the helpers (blank / 0 when not given).
 struct VendorValues {
   std::string code{}, name{}, address{}, city{}, state{};
+  std::string ship{}, terms{}, tax{};   // SHIPMETHOD, NETCODE, TAXCODE
   int64_t zip = 0, phone1 = 0;
   double due = 0;
 };
@@ -48,6 +49,8 @@ class ScreenDataTest : public FrameTest {
   int64_t addVendor(std::string_view code) { return addVendor(VendorValues{.code = std::string(code)}); }
   void addVendors(const std::vector<std::string>& codes);
   void addShip(std::string_view code, std::string_view shipper = "");
+  void addTerms(std::string_view code);   // NETCODE
+  void addTax(std::string_view code);     // TAXCODE
   // The vendor with that code as stored (nullopt when there is none).
   std::unique_ptr<VendorsRecord> storedVendor(std::string_view code);
   std::vector<std::string> storedCodes();   // VENDORS in code order

@@ -37,6 +37,13 @@ std::string trimmed(std::string s) {
 
 class Vendors : public ScreenDataTest {
  protected:
+  // One code of each kind on file, the codes fullVendor's vendors have.
+  void SetUp() override {
+    ScreenDataTest::SetUp();
+    addShip("UP");
+    addTerms("30");
+    addTax("NY");
+  }
   void TearDown() override {
     for (const char* p : {"SHIP", "TERMS", "TAXTBLE", "PRODCARRY", "BALUPDATE", "VENDOR_UPD"})
       zeph::overrideProcedure(p, nullptr);
@@ -44,10 +51,11 @@ class Vendors : public ScreenDataTest {
     ScreenDataTest::TearDown();
   }
   void run(void (*proc)()) { runProcedure(proc); }
-  // A vendor with every required field filled, so a change can run through.
+  // A vendor with every required field filled and codes on file, so a change can run through.
   int64_t fullVendor(std::string code, double due = 0) {
     return addVendor({.code = std::move(code), .name = "Full Vendor", .address = "1 Main St",
-                      .city = "Springfield", .state = "Il", .zip = 627010000, .phone1 = 2175551234, .due = due});
+                      .city = "Springfield", .state = "Il", .ship = "UP", .terms = "30", .tax = "NY",
+                      .zip = 627010000, .phone1 = 2175551234, .due = due});
   }
   static std::string code(const Snapshot& s, int line) { return rt::clip(s.at(TR(6 + line), TC(6), 8)); }
   static int bar(const Snapshot& s) {
@@ -102,6 +110,22 @@ TEST_F(Vendors, EnterOpensTheFormForAChangeAndDelForADelete) {
   EXPECT_EQ(formMessage(snap(0)), "Record will be Changed") << snap(0).text;
   EXPECT_EQ(snap(0).at(2, 17, 4), "BEST");
   EXPECT_EQ(formMessage(snap(1)), "Press Enter to Delete") << snap(1).text;
+  EXPECT_EQ(storedCodes().size(), 2u);
+}
+
+// The chooser does not answer Del or Ctrl-M: no refusal, the screen as it was;
+// Enter then still chooses the highlighted vendor.
+TEST_F(Vendors, TheChooserIgnoresDelAndCtrlM) {
+  fullVendor("ACME");
+  fullVendor("BEST");
+  Mem.Action = 4;
+  keys({key::Down, 0, key::Del, 0, key::Ctrl('M'), 0, key::Enter});
+  run(VENDOR2);
+  ASSERT_EQ(snaps().size(), 3u);
+  EXPECT_EQ(snap(1).text, snap(0).text);
+  EXPECT_EQ(snap(2).text, snap(0).text);
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(VEN.CODE.clip(), "BEST");
   EXPECT_EQ(storedCodes().size(), 2u);
 }
 
@@ -172,10 +196,19 @@ TEST_F(Vendors, ANewVendorIsTypedWithCapitalsAutoExitAndTodaysDate) {
   typeText("62701");
   keys({key::Enter});
   typeText("2175551234");
+  keys({kAccept, 0});   // the run stops on the blank shipping code: no code is on file blank
+  typeText("up");
+  keys({key::Enter});
+  typeText("30");
+  keys({key::Enter});
+  typeText("ny");
   keys({kAccept, 0, kReject});
   run(VENDOR);   // an empty file opens the form at once; after the add the table lists the vendor
-  ASSERT_EQ(snaps().size(), 3u);
-  EXPECT_EQ(code(snap(2), 1), "ACME");
+  ASSERT_EQ(snaps().size(), 4u);
+  EXPECT_NE(snap(2).row(25).find("Shipping code (blank) is not on file"), std::string::npos) << snap(2).text;
+  EXPECT_EQ(snap(2).cursorRow, 17);
+  EXPECT_EQ(snap(2).cursorCol, 29);
+  EXPECT_EQ(code(snap(3), 1), "ACME");
   EXPECT_EQ(formMessage(snap(0)), "Record will be Added") << snap(0).text;
   EXPECT_EQ(snap(0).at(2, 61, 10), rt::formatPicture(static_cast<double>(rt::today()), "@d10"));
   EXPECT_EQ(snap(0).at(4, 60, 11), "Acme Supply");   // CONTROL's heading, centred in 22 from column 55
@@ -190,6 +223,7 @@ TEST_F(Vendors, ANewVendorIsTypedWithCapitalsAutoExitAndTodaysDate) {
   EXPECT_EQ(v->ZIP.get(), 627010000);
   EXPECT_EQ(v->PHONE1.get(), 2175551234);
   EXPECT_EQ(v->DATE.get(), rt::today());
+  EXPECT_EQ(v->SHIPMETHOD.clip() + v->NETCODE.clip() + v->TAXCODE.clip(), "UP30NY");
 }
 
 TEST_F(Vendors, TheFirstPhoneIsRequired) {
@@ -266,12 +300,13 @@ void termsLookup() {
 }
 void taxLookup() { g_lookups.push_back("TAXTBLE " + TAX.TAXCODE.clip()); }
 
-TEST_F(Vendors, UnknownCodesOpenTheirCodeTablesAndBlankCodesAreAccepted) {
+TEST_F(Vendors, UnknownAndBlankCodesOpenTheirCodeTables) {
   zeph::overrideProcedure("SHIP", shipLookup);
   zeph::overrideProcedure("TERMS", termsLookup);
   zeph::overrideProcedure("TAXTBLE", taxLookup);
   g_lookups.clear();
-  fullVendor("ACME");
+  addVendor({.code = "ACME", .name = "Full Vendor", .address = "1 Main St", .city = "Springfield",
+             .phone1 = 2175551234});   // stored without codes (imported, say)
   VENDORS.open(rt::OpenMode::Shared);
   Mem.VendorsOpen = 1;
   VEN.CODE = "ACME";
@@ -280,14 +315,16 @@ TEST_F(Vendors, UnknownCodesOpenTheirCodeTablesAndBlankCodesAreAccepted) {
   for (int i = 0; i < 13; ++i) keys({key::Enter});   // code .. contact 2
   typeText("qq");
   keys({key::Enter});            // SHIP: not chosen, the cursor stays
-  keys({key::Home, key::CtrlEnd, key::Enter});   // emptied: a blank code is accepted
+  keys({key::Home, key::CtrlEnd, key::Enter});   // emptied: SHIP again, not chosen
+  typeText("up");
+  keys({key::Enter});            // on file
   typeText("zz");
   keys({key::Enter});            // TERMS: N3 chosen
   typeText("tx");
   keys({key::Enter, 0});         // TAXTBLE: not chosen
   keys({kReject, 'N', key::Enter});
   run(VENDOR_UPD);
-  EXPECT_EQ(g_lookups, (std::vector<std::string>{"SHIP QQ", "TERMS ZZ", "TAXTBLE TX"}));
+  EXPECT_EQ(g_lookups, (std::vector<std::string>{"SHIP QQ", "SHIP ", "TERMS ZZ", "TAXTBLE TX"}));
   EXPECT_EQ(g_lookupAction, 4);
   EXPECT_EQ(snap(0).at(17, 45, 2), "N3");
   EXPECT_EQ(snap(0).cursorRow, 17);
