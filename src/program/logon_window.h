@@ -14,7 +14,7 @@
 //    to log on); so does Esc on the leaving point.
 //  - The name: the master logon name (Mem.MasterLogon, any case) asks for the
 //    master logon's password, which the administrator sets (zeph-data user
-//    passwd --master); without one it is refused like an unknown name. Any other
+//    master); without one it is refused like an unknown name. Any other
 //    name is split into first and last name (data/records_user_name.h) and
 //    looked up in USER_. Refused, with a beep and one failure counted: a name
 //    longer than the name fields, a name that is not there, a record numbered 0
