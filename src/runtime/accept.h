@@ -108,9 +108,11 @@
 // R11. Menu field: the bar (black on light grey unless given) on the current
 //      item; Left/Up previous, Right/Down next (wrapping), Home/End first/last,
 //      Tab next, Shift-Tab previous, a printable key to the next item whose
-//      first non-blank character it is — each unless alerted. Enter ends it with
-//      Enter and the item under the bar picked (choice(); stored in a bound
-//      number variable). Esc moves back (R7). Moving the bar rewrites only the
+//      first non-blank character it is (either case) — each unless alerted.
+//      Enter ends it with Enter and the item under the bar picked (choice();
+//      stored in a bound number variable); so does a printable key that starts
+//      exactly one item (the menu ends as if Enter had been pressed on it; a
+//      letter shared by several items only moves the bar). Esc moves back (R7). Moving the bar rewrites only the
 //      two items. The cursor is hidden.
 // R12. Point field (the repeated list): the bar is painted in the bar colour over
 //      the current line (setCurrentLine; line 1 at first) and every other line's

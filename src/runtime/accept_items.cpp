@@ -31,6 +31,17 @@ int itemStartingWith(const FormField& f, int from, int code) {
   return from;
 }
 
+// How many items have `code` (either case) as their first non-blank character.
+int itemsStartingWith(const FormField& f, int code) {
+  const unsigned char want = upperCp437(static_cast<unsigned char>(code));
+  int count = 0;
+  for (const Item& it : f.items) {
+    const std::string t = detail::trimmed(it.text);
+    if (!t.empty() && upperCp437(static_cast<unsigned char>(t[0])) == want) ++count;
+  }
+  return count;
+}
+
 int wrapStep(int current, int delta, int n) { return (current - 1 + delta + n) % n + 1; }
 
 }  // namespace
@@ -176,7 +187,13 @@ Ending ScreenForm::Impl::runMenu(int n) {
       case key::Home: moveBar(1); break;
       case key::End: moveBar(count); break;
       default:
-        if (key::isPrintable(k) && k != ' ') moveBar(itemStartingWith(f, f.current, k));
+        if (key::isPrintable(k) && k != ' ') {
+          moveBar(itemStartingWith(f, f.current, k));
+          if (itemsStartingWith(f, k) == 1) {  // the only item with that letter: picked
+            f.value.setNumber(f.current);
+            return {n, key::Enter};
+          }
+        }
         break;
     }
   }

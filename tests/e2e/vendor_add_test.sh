@@ -47,7 +47,7 @@ wait_for "Creates Duplicate Entry!"
 [ "$(cursor)" = "1,16" ] || fail "the cursor is not on the code: $(cursor)"
 esc                                       # Save Changes?
 wait_for "Save Changes?"
-type_text "N"; press Enter
+type_text "N"                             # a letter answers at once
 wait_for "Vendor Maintenance Table"
 esc                                       # leave the table
 wait_for "Enter To Select"

@@ -667,6 +667,38 @@ INSTANTIATE_TEST_SUITE_P(Keys, MenuKeyTable,
                                            MenuKeys{{key::End, key::Home}, 1},
                                            MenuKeys{{'e'}, 4}, MenuKeys{{'G'}, 3}, MenuKeys{{'s', 'S'}, 2}));
 
+// Letters on a menu whose items share first letters (the main menu's S).
+struct MenuLetterCase {
+  K keys;
+  int choice;
+  bool ended;  // the menu ended on the letter itself, as with Enter
+};
+
+class MenuLetters : public AcceptTest, public ::testing::WithParamInterface<MenuLetterCase> {};
+
+TEST_P(MenuLetters, ALetterOfOneItemPicksItALetterOfSeveralOnlyMovesTheBar) {
+  const MenuLetterCase& c = GetParam();
+  int picked = 0;
+  ScreenForm form{0, attr(15, 1)};
+  form.addMenu({.items = {{"Vendor Update", 1, 1}, {"Tax Code Update", 2, 1}, {"Shipping Update", 3, 1},
+                          {"Statements/Payments", 4, 1}, {"Exit", 5, 1}},
+                .choice = picked});
+  alert(key::F(9));  // ends the menu where no letter did
+  keys(c.ended ? c.keys : c.keys + K{key::F(9)});
+  form.accept();
+  EXPECT_EQ(form.choice(1), c.choice);
+  EXPECT_EQ(keycode(), c.ended ? key::Enter : key::F(9));
+  EXPECT_EQ(picked, c.ended ? c.choice : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, MenuLetters,
+                         ::testing::Values(MenuLetterCase{{'t'}, 2, true},  // the only T
+                                           MenuLetterCase{{'S'}, 3, false},  // two items start with S
+                                           MenuLetterCase{{'s', 's'}, 4, false},
+                                           MenuLetterCase{{'s', 's', 's'}, 3, false},  // cyclic
+                                           MenuLetterCase{{'x'}, 1, false},  // no item: the bar stays
+                                           MenuLetterCase{{'s', 'E'}, 5, true}));
+
 TEST_F(MenuTest, TheBarIsBlackOnLightGreyAndItemsKeepTheirOwnColours) {
   keys({key::Right, key::Enter});
   form.accept();

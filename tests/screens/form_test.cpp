@@ -167,7 +167,7 @@ TEST_F(FormEngine, RequiredFieldsKeepTheCursorAndStopARunWithoutSaving) {
   keys({key::Enter, key::Enter, 0});   // blank name: stays
   keys({key::Up, 0});                  // Up from a blank required field goes back without complaint
   keys({kAccept, 0});                  // the run stops on the blank name
-  keys({kReject, 'N', key::Enter});
+  keys({kReject, 'N'});
   run();
   ASSERT_EQ(snaps().size(), 4u);
   EXPECT_EQ(snap(0).cursorRow, 3);
@@ -189,8 +189,8 @@ TEST_F(FormEngine, AbandoningAnUnchangedFormLeavesAtOnceAndAChangedOneAsks) {
   SetUp();
   add();
   typeText("NEW");
-  keys({kReject, 0, 'C', key::Enter});          // Cancel: back on the field
-  keys({0, key::Esc, 0, 'N', key::Enter});   // keypad Esc in the unchanged field: back to field 1, asks again
+  keys({kReject, 0, 'C'});          // Cancel: back on the field
+  keys({0, key::Esc, 0, 'N'});   // keypad Esc in the unchanged field: back to field 1, asks again
   run();
   ASSERT_EQ(snaps().size(), 3u);
   EXPECT_NE(snap(2).text.find("Save Changes?"), std::string::npos) << snap(2).text;
@@ -205,12 +205,12 @@ TEST_F(FormEngine, YesToSaveChangesRunsTheFieldRulesAndSaves) {
   addVendor("AL");
   add();
   typeText("AL");   // another vendor's code, not yet checked
-  keys({kReject, 'Y', key::Enter, 0});
+  keys({kReject, 'Y', 0});
 
   typeText("BE");   // overwrites the code
   keys({key::Enter});
   typeText("bob");
-  keys({kReject, 'Y', key::Enter});   // the run stops on the blank shipping code
+  keys({kReject, 'Y'});               // the run stops on the blank shipping code
   typeText("up");
   keys({kAccept});                    // and then on the blank phone
   typeText("5550001111");
@@ -250,7 +250,7 @@ TEST_F(FormEngine, NoToSaveChangesPutsTheStoredRecordBackInTheBuffer) {
   request(2, "AL");
   keys({key::Enter});
   typeText("Changed");
-  keys({kReject, 'N', key::Enter});
+  keys({kReject, 'N'});
   run();
   EXPECT_EQ(Mem.Action, 2);
   EXPECT_EQ(VEN.NAME.clip(), "Alpha");
@@ -442,7 +442,7 @@ TEST_F(FormEngine, ConfirmDeleteAsksAndOnlyYesDeletes) {
   Form.ConfirmDelete = 1;
   addVendor({.code = "AL", .name = "Alpha", .phone1 = 5551112222});
   request(3, "AL");
-  keys({key::Enter, 0, 'N', key::Enter});
+  keys({key::Enter, 0, 'N'});
   run();
   EXPECT_NE(snap(0).text.find("Are you sure you want to delete this record?"), std::string::npos) << snap(0).text;
   EXPECT_EQ(Mem.Action, 3);
@@ -454,7 +454,7 @@ TEST_F(FormEngine, ConfirmDeleteAsksAndOnlyYesDeletes) {
   Form.ConfirmDelete = 1;
   addVendor({.code = "AL", .name = "Alpha", .phone1 = 5551112222});
   request(3, "AL");
-  keys({key::Enter, 'Y', key::Enter});
+  keys({key::Enter, 'Y'});
   run();
   EXPECT_EQ(Mem.Action, 0);
   EXPECT_TRUE(storedCodes().empty());
@@ -506,7 +506,7 @@ TEST_F(FormEngine, ACodeNotOnFileKeepsTheCursorWithANoticeUntilCorrected) {
   keys({key::Enter, 0});
   typeText("up");
   keys({key::Enter, 0});
-  keys({kReject, 'N', key::Enter});
+  keys({kReject, 'N'});
   run();
   ASSERT_EQ(snaps().size(), 3u);
   EXPECT_NE(snap(0).row(25).find("Shipping code (blank) is not on file"), std::string::npos) << snap(0).text;
@@ -538,7 +538,7 @@ TEST_F(FormEngine, AnUnknownCodeOpensTheCodeTableAsALookup) {
   typeText("new");
   keys({key::Enter, key::Enter});
   typeText("q");
-  keys({key::Enter, 0, kReject, 'N', key::Enter});
+  keys({key::Enter, 0, kReject, 'N'});
   run();
   EXPECT_EQ(g_lookups, 1);
   EXPECT_EQ(g_lookupAction, 4);
@@ -557,7 +557,7 @@ TEST_F(FormEngine, AnUnknownCodeOpensTheCodeTableAsALookup) {
   typeText("new");
   keys({key::Enter, key::Enter});
   typeText("q");
-  keys({key::Enter, 0, kReject, 'N', key::Enter});
+  keys({key::Enter, 0, kReject, 'N'});
   run();
   EXPECT_EQ(g_lookups, 1);
   EXPECT_EQ(snap(0).cursorRow, 7);   // left for correction
@@ -572,7 +572,7 @@ TEST_F(FormEngine, AnUnknownCodeOpensTheCodeTableAsALookup) {
   typeText("NEW");
   keys({key::Enter});
   typeText("new");
-  keys({key::Enter, key::Enter, key::Enter, 0, kReject, 'N', key::Enter});
+  keys({key::Enter, key::Enter, key::Enter, 0, kReject, 'N'});
   run();
   EXPECT_EQ(g_lookups, 1);
   EXPECT_EQ(g_lookupCode, "");

@@ -359,7 +359,7 @@ TEST_F(TableEngine, AnEmptyFileStartsTheAddAtOnceAndLeavesWhenTheFormIsAbandoned
 
 TEST_F(TableEngine, AnEmptyFileWithAskWhenEmptyAsksFirstAndNoLeaves) {
   Browse.AskWhenEmpty = 1;
-  keys({0, 'N', key::Enter});
+  keys({0, 'N'});
   run();
   ASSERT_EQ(snaps().size(), 1u);
   EXPECT_NE(snap(0).text.find("This Table is empty.  Do you wish to add a record?"), std::string::npos)

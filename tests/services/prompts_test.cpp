@@ -87,7 +87,8 @@ TEST_F(PromptsTest, PauseynAnswers) {
       {"Enter on the default", {Enter}, "Y", "Y"},
       {"default No", {Enter}, "N", "N"},
       {"Right then Enter", {Right, Enter}, "Y", "N"},
-      {"letter n", {'n', Enter}, "Y", "N"},
+      {"a letter answers at once", {'n'}, "Y", "N"},
+      {"capital letter, other default", {'Y'}, "N", "Y"},
       {"AcceptKey takes the bar", {280}, "Y", "Y"},
       {"moved bar and AcceptKey", {Right, 280}, "Y", "N"},
       {"RejectKey", {279}, "Y", ""},
@@ -146,8 +147,9 @@ TEST_F(PromptsTest, AborteditynWindowAndAnswers) {
   const Case cases[] = {
       {{Right, Enter}, "N"},
       {{Right, Right, Enter}, ""},  // Cancel
-      {{'c', Enter}, ""},
-      {{'n', 280}, "N"},
+      {{'c'}, ""},  // each letter answers at once
+      {{'n'}, "N"},
+      {{Right, 'Y'}, "Y"},
       {{279}, ""},
       {{Esc}, ""},
   };

@@ -235,7 +235,7 @@ TEST_F(Vendors, TheFirstPhoneIsRequired) {
   VEN.PHONE1 = 0;
   Mem.Action = 2;
   for (int i = 0; i < 8; ++i) keys({key::Enter});   // code .. zip, then Enter on the empty phone
-  keys({0, key::Enter, 0, key::Up, kAccept, 0, kReject, 'N', key::Enter});
+  keys({0, key::Enter, 0, key::Up, kAccept, 0, kReject, 'N'});
   run(VENDOR_UPD);
   ASSERT_EQ(snaps().size(), 3u);
   EXPECT_EQ(snap(0).cursorRow, 11);
@@ -257,7 +257,7 @@ TEST_F(Vendors, EveryFieldOfTheFormNamesItsHelpTopic) {
   rt::setHelpHook([&ids](const std::string& id) { ids.push_back(id); });
   keys({key::F(1), key::Enter, key::Up, key::F(1), key::Enter});   // code, date
   for (int i = 0; i < 21; ++i) keys({key::F(1), key::Enter});      // status .. location
-  keys({kReject, 'N', key::Enter});
+  keys({kReject, 'N'});
   run(VENDOR_UPD);
   EXPECT_EQ(ids, (std::vector<std::string>{"VEN1", "VEN17", "VEN12", "VEN2", "VEN3", "VEN4", "VEN5", "VEN6",
                                            "VEN8", "VEN8", "VEN8", "VEN9", "VEN7", "VEN7", "SHIP1", "NET1",
@@ -322,7 +322,7 @@ TEST_F(Vendors, UnknownAndBlankCodesOpenTheirCodeTables) {
   keys({key::Enter});            // TERMS: N3 chosen
   typeText("tx");
   keys({key::Enter, 0});         // TAXTBLE: not chosen
-  keys({kReject, 'N', key::Enter});
+  keys({kReject, 'N'});
   run(VENDOR_UPD);
   EXPECT_EQ(g_lookups, (std::vector<std::string>{"SHIP QQ", "SHIP ", "TERMS ZZ", "TAXTBLE TX"}));
   EXPECT_EQ(g_lookupAction, 4);
