@@ -186,9 +186,13 @@ bool LogonWindow::matches() {
   USER_.getSide(data::side::UserPassHash, hash);
   CHKERR("PASS_/110");
   if (!hash.empty()) return rt::passwordMatches(typed_.text(), hash);
-  // A password in the clear counts only while there is no hash; compared whole.
-  std::string clear = upper(trimBlanks(U_.PASSWORD.clip()));
-  const bool same = !clear.empty() && clear == typed_.text();
+  // A password in the clear counts only while there is no hash; compared whole,
+  // in capitals, in a copy that is wiped.
+  std::string clear = U_.PASSWORD.clip();
+  const std::string_view stored = trimBlanks(clear), typed = typed_.text();
+  bool same = !stored.empty() && stored.size() == typed.size();
+  for (size_t i = 0; same && i < stored.size(); ++i)
+    same = std::toupper(static_cast<unsigned char>(stored[i])) == static_cast<unsigned char>(typed[i]);
   rt::wipeSecret(clear);
   if (same) storeHash();
   return same;

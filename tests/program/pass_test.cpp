@@ -244,9 +244,11 @@ TEST_F(PassTest, APasswordInTheClearCountsOnlyWhileThereIsNoHashAndIsThenReplace
     const char* hash;     // nullptr: none
     const char* typed;
     bool logsOn;
+    bool wrongFirst = false;   // a wrong try before (two tries allowed)
   };
   const Case cases[] = {
       {"clear, no hash", "oldpw", nullptr, "OLDPW", true},
+      {"clear, no hash, after a wrong try", "oldpw", nullptr, "OLDPW", true, true},
       {"clear, compared whole: longer typed", "ABCDEFGH", nullptr, "ABCDEFGHIJ", false},
       {"clear beside a hash: the clear one is refused", "OLDPW", "NEWPW", "OLDPW", false},
       {"clear beside a hash: the hash counts", "OLDPW", "NEWPW", "NEWPW", true},
@@ -260,9 +262,10 @@ TEST_F(PassTest, APasswordInTheClearCountsOnlyWhileThereIsNoHashAndIsThenReplace
     createLogonFiles();
     addUser(5, "Cy", "Clear", c.clear ? c.clear : "", c.clear ? Password::Clear : Password::None);
     if (c.hash) setHash(5, c.hash);
-    Mem.LogonTries = 1;
+    Mem.LogonTries = c.wrongFirst ? 2 : 1;
     script(text("Cy Clear"));
     script({key::Enter});
+    if (c.wrongFirst) script({'X', key::Enter});
     script(text(c.typed));
     script({key::Enter});
     if (!c.logsOn) script({'k'});
