@@ -23,19 +23,29 @@ std::string clockTimeText(int64_t timeOfDay) {
   return picture.format(static_cast<double>(timeOfDay));
 }
 
-std::string clockMemoryText(int64_t bytes, int unit, std::string_view suffix, int digits) {
-  const int64_t figure = std::max<int64_t>(0, bytes) / std::max(1, unit);
+std::string clockMemoryText(int64_t bytes, int64_t unit, std::string_view suffix, int digits) {
+  const int64_t figure = std::max<int64_t>(0, bytes) / std::max<int64_t>(1, unit);
   std::string number = std::to_string(figure);
   if (static_cast<int>(number.size()) < digits)
     number.insert(0, static_cast<size_t>(digits) - number.size(), ' ');
   return number + rt::clip(suffix);
 }
 
-int memoryFigureDigits(int unit) {
+MemoryScale memoryScale(int64_t totalBytes, int64_t unit, std::string_view suffix, int room) {
+  MemoryScale s{std::max<int64_t>(1, unit), rt::clip(suffix), 3};
+  for (;;) {
+    const int64_t total = std::max<int64_t>(0, totalBytes) / s.unit;
+    s.digits = std::max(3, static_cast<int>(std::to_string(total).size()));
+    const char letter = s.suffix.empty() ? ' ' : s.suffix[0];
+    if (s.digits + static_cast<int>(s.suffix.size()) <= room || (letter != 'K' && letter != 'M')) return s;
+    s.unit *= 1024;
+    s.suffix[0] = letter == 'K' ? 'M' : 'G';
+  }
+}
+
+int64_t totalMemory() {
   const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return 3;
-  const int64_t total = static_cast<int64_t>(pages) * pageSize / std::max(1, unit);
-  return std::max(3, static_cast<int>(std::to_string(total).size()));
+  return pages > 0 && pageSize > 0 ? static_cast<int64_t>(pages) * pageSize : 0;
 }
 
 int clampedColumn(int col, int length) {
@@ -72,10 +82,12 @@ void CLOCK_() {
                 rt::cp437::fromUtf8(rt::currentDirectory()));
   if (Clock.MemoryOn) {
     // Clock.MemoryKind has no counterpart here: the run time has one free-memory figure.
-    const int digits = zeph::memoryFigureDigits(Clock.MemoryUnit);
+    const int pads = static_cast<int>(Clock.PadLeft.size() + Clock.PadRight.size());
+    const int room = rt::kCols + 1 - Clock.MemoryCol - pads;
+    const zeph::MemoryScale scale =
+        zeph::memoryScale(zeph::totalMemory(), Clock.MemoryUnit, Clock.MemorySuffix, room);
     showDisplay(Clock.MemoryRow, Clock.MemoryCol, Clock.MemoryFore, Clock.MemoryBack,
-                zeph::clockMemoryText(rt::freeMemory(), Clock.MemoryUnit, Clock.MemorySuffix,
-                                      digits));
+                zeph::clockMemoryText(rt::freeMemory(), scale.unit, scale.suffix, scale.digits));
   }
 }
 

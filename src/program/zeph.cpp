@@ -12,6 +12,7 @@
 #include "services/alerts.h"
 #include "services/globals.h"
 #include "services/help_window.h"
+#include "services/status_notice.h"
 
 void ZEPH() {
   zeph::installProcedureTable();
@@ -24,6 +25,7 @@ void ZEPH() {
 
   rt::setHelpFile("HELP.HLP");
   zeph::installHelpWindow();
+  screens::installFieldNotices();
 
   Tag.Mode = sSingleMulti;
   G_OPENFILES();

@@ -9,6 +9,7 @@
 
 #include "runtime/accept_impl.h"
 #include "runtime/field_editor.h"
+#include "runtime/help.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
@@ -70,8 +71,13 @@ int ScreenForm::Impl::waitKey(const FormField& f, const std::function<void()>& p
     // 0: no key can come (no key source, or asked from the idle procedure);
     // the field then ends at once rather than wait for ever.
     int k = keyboard().ask();
+    if (k != 0) detail::clearNotice();
     if (k == key::F(1)) {
       detail::callHelp(helpOf(f));
+      continue;
+    }
+    if (k == key::Untypable) {  // a character no field can hold: refused, the text stays
+      screen().beep();
       continue;
     }
     return k;
@@ -93,10 +99,25 @@ bool ScreenForm::Impl::unreadable(const FormField& f) const {
   return !readBackText(f.picture, f.text, canonical, nullptr);
 }
 
-int ScreenForm::Impl::firstUnreadable() const {
+int ScreenForm::Impl::firstRejected() const {
   for (int n = 1; n <= count(); ++n)
-    if (unreadable(*get(n))) return n;
+    if (get(n)->rejected) return n;
   return 0;
+}
+
+std::string ScreenForm::Impl::nameOf(const FormField& f) const {
+  if (f.help.empty()) return {};
+  const HelpLookup h = helpTopic(f.help);
+  return h.found() ? detail::trimmed(h.topic.title) : std::string();
+}
+
+std::string ScreenForm::Impl::refusalOf(const FormField& f, std::string_view text) const {
+  return f.picture.refusal(text, nameOf(f));
+}
+
+std::string ScreenForm::Impl::requiredText(const FormField& f) const {
+  const std::string name = nameOf(f);
+  return (name.empty() ? std::string("This field") : name) + " is required";
 }
 
 void ScreenForm::Impl::drawEntry(const FormField& f) {
@@ -112,8 +133,12 @@ void ScreenForm::Impl::drawPause(const FormField& f) {
 Ending ScreenForm::Impl::runEntry(int n) {
   FormField& f = *get(n);
   FieldEditor ed(f.picture, f.options);
-  ed.start(f.text);
-  f.text = ed.entryText();  // the upper-case option's capitals
+  if (f.rejected && f.value.bound()) {
+    ed.resume(f.text, shownValue(f.picture, f.value));   // Esc gives back the value it holds
+  } else {
+    ed.start(f.text);
+    f.text = ed.entryText();  // the upper-case option's capitals
+  }
   changed = false;
 
   const bool setsMode = (f.options & (opt::Insert | opt::Overwrite)) != 0;
@@ -127,6 +152,7 @@ Ending ScreenForm::Impl::runEntry(int n) {
   const uint8_t a = colour(f.attr);
   auto leave = [&](std::string text, Ending e) {
     f.text = std::move(text);
+    f.rejected = ed.unreadable();
     drawEntry(f);
     changed = ed.changed();
     if (setsMode) setInsertMode(modeBefore);
@@ -139,10 +165,24 @@ Ending ScreenForm::Impl::runEntry(int n) {
     screen().setLastFieldPosition(row, col, f.picture.width());
   };
 
+  // The field keeps the cursor, and the user hears and reads why (N1).
+  auto refuse = [&](const std::string& why) {
+    screen().beep();
+    detail::notice(why);
+  };
+
   for (;;) {
     const int k = waitKey(f, prepare);
     if (k == 0) return leave(ed.leaveText(), {n, -1});
-    if (isAlerted(k)) return leave(ed.leaveText(), {n, k});
+    // Moving to another field would leave a text on screen that is not the value.
+    if ((k == key::Up || k == key::ShiftTab || (k == key::Tab && isAlerted(k))) && ed.unreadable()) {
+      refuse(refusalOf(f, ed.shown()));
+      continue;
+    }
+    if (isAlerted(k)) {
+      if (ed.unreadable()) detail::notice(refusalOf(f, ed.shown()));  // kept as typed (R5)
+      return leave(ed.leaveText(), {n, k});
+    }
     int completeWith = -1;
     switch (k) {
       case key::Enter:
@@ -170,8 +210,13 @@ Ending ScreenForm::Impl::runEntry(int n) {
     }
     if (completeWith < 0) continue;
     std::string canonical;
-    if (ed.finish(canonical) != FieldEditor::Check::Ok) {
-      screen().beep();
+    const FieldEditor::Check check = ed.finish(canonical);
+    if (check == FieldEditor::Check::RequiredBlank) {
+      refuse(requiredText(f));
+      continue;
+    }
+    if (check == FieldEditor::Check::Unreadable) {
+      refuse(refusalOf(f, ed.shown()));
       continue;
     }
     return leave(canonical, {n, completeWith});
@@ -322,19 +367,20 @@ void ScreenForm::accept() {
   m.selected = 0;
   FormField& f = *m.get(n);
   if (m.run) {
-    const bool stops = f.kind == FieldKind::Pause || m.blankForRun(f) || m.unreadable(f);
-    // A run must not end (and the screen be saved) while a field left earlier holds
-    // a text that does not read back: it goes back to that field instead.
-    if (!stops && n == m.count()) {
-      if (const int bad = m.firstUnreadable(); bad != 0 && bad != n) {
-        m.run = false;
-        screen().beep();
-        Ending e = m.runEntry(bad);
-        m.last = e.field;
-        if (e.key >= 0) setKeycode(e.key);
-        return;
-      }
+    // No step of a run while a field holds a typed text that does not read back:
+    // the run goes to that field and stops there (R8), so the screen is never
+    // saved without it.
+    if (const int bad = m.firstRejected(); bad != 0) {
+      m.run = false;
+      screen().beep();
+      detail::notice(m.refusalOf(*m.get(bad), m.get(bad)->text));
+      Ending e = m.runEntry(bad);
+      m.last = e.field;
+      if (e.key >= 0) setKeycode(e.key);
+      return;
     }
+    const bool stops = f.kind == FieldKind::Pause || m.blankForRun(f) || m.unreadable(f);
+    if (stops && m.blankForRun(f)) detail::notice(m.requiredText(f));
     if (!stops) {
       if (f.kind == FieldKind::Entry) m.changed = false;
       m.last = n;
@@ -422,7 +468,10 @@ void ScreenForm::display(int n) {
   if (!f) return;
   switch (f->kind) {
     case FieldKind::Entry:
-      if (f->value.bound()) f->text = shownValue(f->picture, f->value);
+      if (f->value.bound()) {
+        f->text = shownValue(f->picture, f->value);
+        f->rejected = false;
+      }
       m.drawEntry(*f);
       break;
     case FieldKind::Choice:

@@ -29,32 +29,47 @@
 //  F1. F1 (2049) is handled before anything else while a field waits: it calls
 //      the help hook with the field's help id, or the screen's when the field has
 //      none, and the field goes on waiting. With no hook set, F1 does nothing.
+//      A character code page 437 cannot hold (key::Untypable) beeps, and the
+//      field goes on waiting with its text as it was.
 //  R5. An alerted key ends ACCEPT on the current field with that key, without the
 //      field's checks (required, left-justify). An entry whose text does not read
-//      back through its picture (a number too large for it) keeps the text as
-//      typed; UPDATE then leaves its variable as it was, and a run stops on it (R8).
+//      back through its picture (a number too large for it, a zip of one digit)
+//      keeps the text as typed and says why (N1); UPDATE then leaves its variable
+//      as it was, and no run passes it (R8). Up, Shift-Tab and Tab are the
+//      exception: with such a text they keep the cursor, alerted or not (R7).
 //  R6. Enter, Down and Tab (when not alerted), and auto-exit (a character typed
 //      into the last position; key code 0) complete the field: left-justified
 //      strips leading blanks; a picture field reads its text back (a text that
-//      does not read back keeps the cursor, with a beep) and shows it again in
-//      the picture's form; a required field that is blank (text) or 0 (number)
-//      keeps the cursor, with a beep. Then ACCEPT ends on the field with that key,
-//      and the next ACCEPT starts on the following field (R1).
+//      does not read back keeps the cursor, with a beep and the reason, N1) and
+//      shows it again in the picture's form; a required field that is blank
+//      (text) or 0 (number) keeps the cursor, with a beep and "... is required".
+//      Then ACCEPT ends on the field with that key, and the next ACCEPT starts on
+//      the following field (R1).
 //  R7. Moving back: Esc in an entry field changed during this visit puts back the
 //      text it had when the cursor entered and keeps the cursor there; Esc in an
 //      unchanged field, and Up or Shift-Tab when not alerted (entry and choice
 //      fields), end ACCEPT on the PREVIOUS field with that key (on field 1
 //      itself when there is none). The next ACCEPT then starts on the field that
-//      was left, unless the procedure selects another.
+//      was left, unless the procedure selects another. An entry whose text does
+//      not read back keeps the cursor on Up, Shift-Tab and Tab (with a beep and
+//      the reason, N1): leaving it there would show one value while the variable
+//      holds another. Esc puts the text back; in a field the cursor comes back to
+//      with a text kept as typed (R5), Esc puts back the value its variable holds.
+//  N1. A refusal says why through the notice hook ("Zip Code takes 5 or 9
+//      digits", "02/29/2021 is not a date": Picture::refusal; "Name is
+//      required"), naming the field by the title of its help topic ("This field"
+//      without one). The notice is taken away at the next key any field reads.
 //  R8. A run (selectAll()): from the field ACCEPT starts on, each ACCEPT ends at
 //      once on its field with keycode() 0, so the procedure applies its rule for
 //      that field; the run goes on with the next ACCEPT. It stops, and that field
 //      waits for input as usual (with a beep for the last case), at a required
-//      field that is blank or 0, at a pause field, and at an entry field whose
-//      text does not read back. Before it ends after the last field, a field left
-//      earlier with a text that does not read back is entered instead (the run
-//      stops there), so a screen is never run through with a typed value unsaved. A run changes nothing: no text
-//      is edited and the "changed" flags stay false.
+//      field that is blank or 0 (saying so, N1), at a pause field, and at an
+//      entry field whose text does not read back. Before every step, a field left
+//      earlier with a typed text that does not read back (R5) is entered instead
+//      and the run stops there with the reason (N1), so no screen is ever run
+//      through (and saved) with a typed value unsaved, whichever field the run
+//      started on or skips. A run changes nothing: no text is edited and the
+//      "changed" flags stay false.
 //      A select(n) during a run: n after the field the run is on moves the run on
 //      to n (the fields between are not visited: a procedure that skips a field
 //      keeps doing so during a run); n at or before it stops the run, and n waits.
@@ -159,8 +174,13 @@ void setNumLock(bool on);
 using HelpHook = std::function<void(const std::string& helpId)>;
 void setHelpHook(HelpHook hook);      // empty: F1 does nothing
 
+// Where ACCEPT says why it refuses what was typed (N1), for the status line;
+// called with "" to take the notice away. Empty: only the beep.
+using NoticeHook = std::function<void(const std::string& text)>;
+void setNoticeHook(NoticeHook hook);
+
 // Back to the program's start state (key code 0, no alerts, overwrite, NumLock
-// off, no help hook). For tests and for the main program at start.
+// off, no help or notice hook). For tests and for the main program at start.
 void resetInputState();
 
 // ---- Field descriptions ----------------------------------------------------------

@@ -14,6 +14,9 @@ namespace rt {
 namespace detail {
 
 void callHelp(const std::string& helpId);
+// The notice hook (N1): say why; take a notice shown away (at the next key).
+void notice(const std::string& text);
+void clearNotice();
 
 enum class FieldKind { Entry, Invisible, Choice, Menu, Pause, Point };
 
@@ -27,6 +30,7 @@ struct FormField {
   Binding value;
   unsigned options = 0;
   std::string text;             // the screen value (entry: as shown; choice: the item's text)
+  bool rejected = false;        // entry: left with a typed text that does not read back (R5)
   // choice and menu
   std::vector<Item> items;
   int current = 0;              // menu: the bar's item; choice: where the bar was last
@@ -86,10 +90,15 @@ struct ScreenForm::Impl {
   const std::string& helpOf(const detail::FormField& f) const { return f.help.empty() ? help : f.help; }
 
   bool blankForRun(const detail::FormField& f) const;
-  // An entry field whose screen text does not read back through its picture
-  // (left by an alerted key or by moving back after typing a value that does not fit).
+  // An entry field whose screen text does not read back through its picture (a
+  // stored value it cannot show, or a typed one left by an alerted key).
   bool unreadable(const detail::FormField& f) const;
-  int firstUnreadable() const;  // its number, 0 when none
+  int firstRejected() const;  // the first field with a typed text that does not read back, 0 none
+  // What the user calls the field (its help topic's title; "" none), and why its
+  // text is refused (N1).
+  std::string nameOf(const detail::FormField& f) const;
+  std::string refusalOf(const detail::FormField& f, std::string_view text) const;
+  std::string requiredText(const detail::FormField& f) const;
 
   detail::Ending runEntry(int n);
   detail::Ending runPause(int n);

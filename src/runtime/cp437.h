@@ -37,8 +37,8 @@ std::string fromUtf8(std::string_view utf8);
 // Appends the UTF-8 form of one character.
 void appendUtf8(std::string& out, char32_t c);
 
-// Letters and their case: A-Z, a-z and the accented letters of the code page.
-// A letter without a capital (è, à, ÿ ...) is its own capital, and the reverse.
+// Letters and their case: A-Z, a-z, the accented letters of the code page and ß.
+// A letter without a capital (è, à, ÿ, ß ...) is its own capital, and the reverse.
 bool isLetter(uint8_t b);
 bool isUpper(uint8_t b);
 uint8_t toUpper(uint8_t b);

@@ -1,5 +1,7 @@
 #include "runtime/errors.h"
 
+#include <cerrno>
+
 namespace rt {
 namespace {
 int g_code = 0;
@@ -25,6 +27,22 @@ const char* standardErrorText(int code) {
     case BadRecord: return "BAD RECORD DECLARATION";
     case StorageError: return "FILE SYSTEM ERROR";
     default: return "UNKNOWN ERROR";
+  }
+}
+
+std::string storageErrorText(std::string_view reason, std::string_view detail) {
+  std::string text(reason.empty() ? std::string_view(standardErrorText(StorageError)) : reason);
+  if (!detail.empty()) text.append(": ").append(detail);
+  return text;
+}
+
+std::string_view systemErrorReason(int err) {
+  switch (err) {
+    case ENOSPC: case EDQUOT: return "DISK FULL";
+    case EFBIG: return "FILE TOO LARGE";
+    case EIO: return "DISK ERROR";
+    case ENOMEM: return "OUT OF MEMORY";
+    default: return {};
   }
 }
 

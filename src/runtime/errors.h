@@ -4,6 +4,7 @@
 // below with their texts; code 0 means no error.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace rt {
 
@@ -28,6 +29,21 @@ enum ErrorCode : int {
 
 // The standard text of a code ("RECORD NOT FOUND"); "UNKNOWN ERROR" for others.
 const char* standardErrorText(int code);
+
+// Storage failures (StorageError) put their reason first, in capitals, so that
+// the 32 and 40 characters the error screen and the error log keep still say
+// what happened: "DISK FULL: database or disk is full". The reasons:
+//   DISK FULL        no space left on the disk, or the user's disk quota is used up
+//   FILE TOO LARGE   the file reached the largest size the system allows
+//   DISK ERROR       the disk failed to read or write
+//   FILE DAMAGED     the file is not a sound data file
+//   FILE BUSY        another program keeps the file locked
+//   CANNOT OPEN FILE the file or its directory cannot be opened
+//   OUT OF MEMORY    the machine ran out of memory
+// A failure with none of these reasons reads "FILE SYSTEM ERROR: " and the detail.
+std::string storageErrorText(std::string_view reason, std::string_view detail);
+// The reason a system error number (errno) gives, "" when it is none of the above.
+std::string_view systemErrorReason(int err);
 
 int errorCode();
 const std::string& errorText();

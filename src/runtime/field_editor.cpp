@@ -103,6 +103,14 @@ void FieldEditor::start(std::string_view shown) {
   touched_ = false;
 }
 
+void FieldEditor::resume(std::string_view typed, std::string_view original) {
+  start(typed);
+  const std::string slots = slots_;
+  start(original);
+  slots_ = slots;
+  changed_ = slots_ != initialSlots_;
+}
+
 void FieldEditor::restore() {
   slots_ = initialSlots_;
   pos_ = 0;
@@ -305,6 +313,13 @@ FieldEditor::Check FieldEditor::finish(std::string& canonical) const {
   if (!readBack(t, canonical, &value)) return Check::Unreadable;
   if ((options_ & opt::Required) && value == 0) return Check::RequiredBlank;
   return Check::Ok;
+}
+
+bool FieldEditor::unreadable() const {
+  if (!changed_ || mode_ == Mode::Text) return false;
+  std::string t = (mode_ == Mode::Template && allBlank(slots_)) ? std::string() : merged();
+  std::string canonical;
+  return !readBack(t, canonical, nullptr);
 }
 
 std::string FieldEditor::leaveText() const {

@@ -27,6 +27,10 @@ class FieldEditor {
 
   // The cursor enters the field whose screen text is `shown`.
   void start(std::string_view shown);
+  // The cursor comes back to a field left with a text as typed that does not read
+  // back (`typed`): it counts as changed, and Esc puts back `original`, the text
+  // of the value the field still holds.
+  void resume(std::string_view typed, std::string_view original);
 
   struct Outcome {
     bool handled = false;   // an editing key (else the caller decides)
@@ -50,8 +54,12 @@ class FieldEditor {
   // On Ok `canonical` is the new screen text (the value shown through the picture).
   Check finish(std::string& canonical) const;
   // Leaving without completing (alerted key, moving back): the screen text to
-  // keep: the edited text when it reads back, else the text at entry.
+  // keep: the edited text as read back, or as typed when it does not read back
+  // (unreadable()); the text at entry when nothing was changed.
   std::string leaveText() const;
+  // The text was changed and does not read back through the picture (a number,
+  // date, time or pattern that is no value of it: "6" for a zip).
+  bool unreadable() const;
 
   // The screen text at entry (after the upper-case option's capitals).
   const std::string& entryText() const { return entryShown_; }

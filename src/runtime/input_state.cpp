@@ -18,6 +18,8 @@ struct InputState {
   bool insert = false;
   bool numLock = false;
   HelpHook help;
+  NoticeHook notice;
+  bool noticeShown = false;
 };
 
 InputState& state() {
@@ -52,6 +54,8 @@ void setNumLock(bool on) { state().numLock = on; }
 
 void setHelpHook(HelpHook hook) { state().help = std::move(hook); }
 
+void setNoticeHook(NoticeHook hook) { state().notice = std::move(hook); }
+
 void resetInputState() { state() = InputState{}; }
 
 namespace detail {
@@ -65,6 +69,17 @@ void callHelp(const std::string& helpId) {
   hook(helpId);
   saved.help = state().help;
   state() = std::move(saved);
+}
+void notice(const std::string& text) {
+  if (!state().notice) return;
+  NoticeHook hook = state().notice;
+  hook(text);
+  state().noticeShown = !text.empty();
+}
+
+void clearNotice() {
+  if (!state().noticeShown) return;
+  notice("");
 }
 }  // namespace detail
 

@@ -50,13 +50,17 @@ int named(int base, Mods m) {
   return base;
 }
 
-// The code of a typed character (code page 437), 0 when it has none.
+// The code of a typed character (code page 437); Untypable for a character the
+// code page has no printable byte for, 0 for an ASCII control.
 int charCode(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
   if (c < 0x80) return 0;
   auto b = cp437::byteFor(c);
-  return b && key::isPrintable(*b) && *b >= 0x80 ? *b : 0;
+  return b && key::isPrintable(*b) && *b >= 0x80 ? *b : key::Untypable;
 }
+
+// kitty's codes for keys without a character lie in Unicode's private use area.
+bool isFunctionalCode(int c) { return c >= 0xE000 && c <= 0xF8FF; }
 
 // A control byte as a key (0x00..0x1F less Esc, and 0x7F).
 int controlKey(uint8_t b) {
@@ -152,12 +156,29 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final) {
       case 27: return emit(named(key::Esc, m));
       case 9: return emit(named(key::Tab, m));
       case 8: case 127: return emit(named(key::Backspace, m));
+      // kitty's keypad keys (its keyboard protocol).
       case 57399: case 57400: case 57401: case 57402: case 57403:  // keypad 0..9
       case 57404: case 57405: case 57406: case 57407: case 57408:
         c = '0' + (c - 57399);
         break;
+      case 57409: c = '.'; break;
+      case 57410: c = '/'; break;
       case 57411: return emit(key::KeypadStar);
+      case 57412: c = '-'; break;
+      case 57413: c = '+'; break;
       case 57414: return emit(named(key::Enter, m));
+      case 57415: c = '='; break;
+      case 57416: c = ','; break;
+      case 57417: return emit(named(key::Left, m));
+      case 57418: return emit(named(key::Right, m));
+      case 57419: return emit(named(key::Up, m));
+      case 57420: return emit(named(key::Down, m));
+      case 57421: return emit(named(key::PgUp, m));
+      case 57422: return emit(named(key::PgDn, m));
+      case 57423: return emit(named(key::Home, m));
+      case 57424: return emit(named(key::End, m));
+      case 57425: return emit(key::Ins);
+      case 57426: return emit(key::Del);
       default: break;
     }
     if (c == ' ') return emit(m.ctrl ? key::CtrlSpace : ' ');
@@ -168,10 +189,12 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final) {
     }
     if (m.alt && !m.ctrl) {
       if (c == 'm' || c == 'M') return emit(key::Ctrl('M'));  // the Ctrl-M fallback, everywhere
+      if (c == 'b' || c == 'B') return emit(key::KeypadStar);  // the keypad "*" fallback, everywhere
       if (isLetter(c)) return emit(key::Alt(static_cast<char>(c)));
       if (c >= '0' && c <= '9') return emit(0, true, c - '0');
     }
     if (m.shift && c >= 'a' && c <= 'z') c -= 32;
+    if (c < 0 || c > 0x10FFFF || isFunctionalCode(c)) return;  // a key the program has no code for
     emit(charCode(static_cast<char32_t>(c)));
   };
 
@@ -240,7 +263,8 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final) {
     // Parameters, intermediates, final byte.
     std::vector<int> params;
     int current = -1;
-    bool privateMarker = false, sub = false;
+    bool sub = false;
+    char privateMarker = 0;
     size_t j = i;
     for (; j < buf_.size(); ++j) {
       const uint8_t c = at(j);
@@ -254,7 +278,7 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final) {
       } else if (c == ':') {
         sub = true;  // kitty sub-parameters: only the first counts
       } else if (c >= '<' && c <= '?') {
-        privateMarker = true;
+        if (!privateMarker) privateMarker = static_cast<char>(c);
       } else if (c >= 0x20 && c <= 0x2F) {
         // intermediate: allowed, no meaning here
       } else {
@@ -278,8 +302,12 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final) {
       return Parse::Done;
     }
     consume(j + 1);
-    if (fin < 0x40 || fin > 0x7E || privateMarker) return Parse::Done;  // not a key
     params.push_back(current);
+    if (intro == '[' && privateMarker == '?' && fin == 'u') {  // the keyboard protocol's answer
+      protocolAnswer_ = params[0] < 0 ? 0 : params[0];
+      return Parse::Done;
+    }
+    if (fin < 0x40 || fin > 0x7E || privateMarker) return Parse::Done;  // not a key
     const auto param = [&](size_t k, int dflt) {
       return k < params.size() && params[k] >= 0 ? params[k] : dflt;
     };
@@ -384,6 +412,12 @@ KeyDecoder::Parse KeyDecoder::parseOne(bool final) {
   consume(1);
   emit(key::Esc);
   return Parse::Done;
+}
+
+int KeyDecoder::takeProtocolAnswer() {
+  const int flags = protocolAnswer_;
+  protocolAnswer_ = -1;
+  return flags;
 }
 
 std::vector<int> decodeKeys(std::string_view bytes, TerminalFamily family) {

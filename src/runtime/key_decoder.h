@@ -6,7 +6,11 @@
 // and the Linux console: CSI and SS3 forms with modifiers (`\e[1;5D`, `\e[5;5~`,
 // `\eO5P`), Shift-Tab `\e[Z` (console `\e\t`), Alt as an Esc prefix, the xterm
 // modifyOtherKeys form `\e[27;m;c~` and the CSI u form `\e[c;mu`, the keypad in
-// application mode, UTF-8 text. Modifier m is 1 + (1 Shift, 2 Alt, 4 Ctrl); other
+// application mode, UTF-8 text. The CSI u form is also kitty's keyboard protocol
+// in its "disambiguate" mode (terminal_input.h asks for it): Esc arrives as
+// `\e[27u`, keys with Ctrl or Alt as `\e[c;mu`, F1 as `\e[P`, F3 as `\e[13~`, and
+// the keypad's keys without a character by kitty's own numbers (`\e[57417u` is
+// keypad Left; codes of keys the program has none for are dropped). Modifier m is 1 + (1 Shift, 2 Alt, 4 Ctrl); other
 // bits (Super, Caps Lock, Num Lock) are ignored. Where a key has several modifiers
 // Ctrl wins over Alt, Alt over Shift. A modified key the key list has no code for
 // comes as the plain key (Ctrl-Up is Up). Unknown sequences are dropped whole.
@@ -29,8 +33,12 @@
 // instead (the decoder maps both; README and help list this table):
 //
 //   key                     code   extended terminals        fallback
-//   Ctrl-Enter (AcceptKey)  280    \e[27;5;13~  \e[13;5u      Alt-Enter; F10 after start-up
+//   Ctrl-Enter (AcceptKey)  280    \e[27;5;13~  \e[13;5u      Alt-Enter (not in xterm, which takes
+//                                                             it for full screen; there Ctrl-Enter
+//                                                             itself arrives); F10 after start-up
 //   Ctrl-Esc (RejectKey)    279    \e[27;5;27~  \e[27;5u      Esc after start-up
+//   keypad "*" (Esc field   260    \eOj (console \eOR)        Alt-B (kitty types keypad "*" as
+//     by field after start-up)                               a "*"; a keyboard without a keypad)
 //   Ctrl-M (distinct)       589    \e[27;5;109~ \e[109;5u     Alt-M
 //   Shift-Enter             274    \e[27;2;13~  \e[13;2u      F11 (xterm family only)
 //   Shift-Esc               273    \e[27;2;27~  \e[27;2u      F12 (xterm family only)
@@ -38,8 +46,8 @@
 //   Ctrl-Home/End/PgUp/PgDn/Left/Right, Ctrl/Alt-F1..F10: none on the Linux console
 //     (its Alt-Fn switch consoles); Shift-F1..F10 there arrive as F11..F20.
 //
-// Alt-M and Alt-Enter give 589 and 280 in every encoding, so the fallbacks do the
-// same in every terminal. Ctrl-H, Ctrl-I, Ctrl-M and Ctrl-[ are Backspace, Tab,
+// Alt-M, Alt-B and Alt-Enter give 589, 260 and 280 in every encoding, so the
+// fallbacks do the same in every terminal. Ctrl-H, Ctrl-I, Ctrl-M and Ctrl-[ are Backspace, Tab,
 // Enter and Esc unless the terminal's extended mode tells them apart.
 #pragma once
 #include <cstdint>
@@ -71,6 +79,10 @@ class KeyDecoder {
   // The wait ran out: a pending Esc is the Esc key, a cut sequence is given up,
   // a composed character is delivered. Then next() has them.
   void expire();
+  // The terminal's answer to the keyboard-protocol query `\e[?u` (`\e[?flags u`,
+  // kitty, foot, WezTerm) among the bytes decoded so far: its flags, taken once;
+  // -1 when none came since the last call. The answer is not a key.
+  int takeProtocolAnswer();
 
  private:
   enum class Parse { Incomplete, Done };
@@ -82,6 +94,7 @@ class KeyDecoder {
   std::string buf_;
   std::deque<int> out_;
   int composeValue_ = 0, composeDigits_ = 0;
+  int protocolAnswer_ = -1;
 };
 
 // Decodes a whole input as if a pause followed it: the keys, in order.

@@ -5,6 +5,9 @@
 // Codes 1..31 and 255 are characters composed by holding Alt and typing digits
 // (Alt-2 Alt-7 gives 27, as on a DOS keyboard); no other key gives them. How each
 // terminal sends these keys, and what to press where it cannot: key_decoder.h.
+// Untypable is not a key of the DOS keyboard: it stands for a character typed that
+// code page 437 cannot hold (ł, €, an emoji), so that a field can refuse it with a
+// beep instead of losing it unseen. No key set alerts it.
 #pragma once
 
 namespace rt::key {
@@ -15,6 +18,7 @@ constexpr int Esc = 256, Enter = 257, Backspace = 258, Tab = 259, KeypadStar = 2
               ShiftEnter = 274, ShiftBackspace = 275, ShiftTab = 276, CtrlEsc = 279,
               CtrlEnter = 280, CtrlHome = 283, CtrlPgUp = 284, CtrlLeft = 285,
               CtrlRight = 286, CtrlEnd = 287, CtrlPgDn = 288, CtrlSpace = 290;
+constexpr int Untypable = 4095;
 
 constexpr int F(int n) { return 2048 + n; }        // F1..F10
 constexpr int CtrlF(int n) { return 2560 + n; }

@@ -489,6 +489,60 @@ std::optional<double> Picture::readPattern(std::string_view typed) const {
   return v;
 }
 
+std::string Picture::refusal(std::string_view typed, std::string_view name) const {
+  if (!valid_ || kind_ == Kind::Text || parseNumber(typed)) return {};
+  const std::string subject = name.empty() ? std::string("This field") : std::string(name);
+  const std::string shown(trim(typed));
+  switch (kind_) {
+    case Kind::Date: return shown + " is not a date";
+    case Kind::Time: return shown + " is not a time";
+    case Kind::Pattern: {
+      // The digit counts it reads: its leading groups filled (readPattern).
+      std::vector<int> counts;
+      int total = 0;
+      for (size_t i = 0; i < mask_.size(); ++i) {
+        if (mask_[i] != '#') continue;
+        ++total;
+        if (i + 1 == mask_.size() || mask_[i + 1] != '#') counts.push_back(total);
+      }
+      std::string list;
+      for (size_t i = 0; i < counts.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == counts.size() ? " or " : ", ") + std::to_string(counts[i]);
+      return subject + " takes " + list + (total == 1 ? " digit" : " digits");
+    }
+    case Kind::Number: {
+      // Which rule the text breaks: read it again with room to spare, a sign
+      // allowed, then with decimals to spare.
+      Picture roomy = *this;
+      roomy.width_ = 60;
+      roomy.signed_ = true;
+      std::optional<double> v = roomy.readNumber(trim(typed));
+      if (!v) {
+        roomy.decimals_ = 9;
+        if (roomy.readNumber(trim(typed)))
+          return subject + (decimals_ == 0 ? std::string(" takes whole numbers only")
+                                           : " takes at most " + std::to_string(decimals_) +
+                                                 (decimals_ == 1 ? " decimal" : " decimals"));
+        return shown + " is not a number";
+      }
+      if (*v < 0 && !signed_) return subject + " cannot be negative";
+      // The largest amount of nines (and decimals) the picture shows.
+      const double sign = *v < 0 ? -1 : 1;
+      std::string bound;
+      for (int digits = 1; digits <= 15; ++digits) {
+        const double nines = std::pow(10.0, digits) - std::pow(10.0, -decimals_);
+        const std::string f = formatNumber(sign * nines);
+        if (f.find('*') != std::string::npos) break;
+        bound = std::string(trim(f));
+      }
+      if (bound.empty()) return subject + " cannot show " + shown;
+      return subject + (sign < 0 ? " takes at least " : " takes at most ") + bound;
+    }
+    case Kind::Text: break;
+  }
+  return {};
+}
+
 std::optional<double> Picture::parseNumber(std::string_view typed, int referenceYear) const {
   if (!valid_) return std::nullopt;
   switch (kind_) {

@@ -110,6 +110,13 @@ class Picture {
   std::optional<double> parseNumber(std::string_view typed, int referenceYear = 0) const;
   std::optional<std::string> parseText(std::string_view typed, int referenceYear = 0) const;
 
+  // Why typed text does not read back, as a sentence for the status line about
+  // the field called `name` ("This field" when empty); "" when it reads back.
+  // From the picture alone: "Zip Code takes 5 or 9 digits", "02/29/2021 is not a
+  // date", "Credit Limit takes at most $99,999.99", "Credit Limit takes at most
+  // 2 decimals", "Credit Limit cannot be negative", "1-2 is not a number".
+  std::string refusal(std::string_view typed, std::string_view name = {}) const;
+
  private:
   std::string formatNumber(double value) const;
   std::string formatDate(int64_t day) const;

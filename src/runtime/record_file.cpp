@@ -80,7 +80,9 @@ bool RecordFile::layoutSound() {
 void RecordFile::finish(int code) {
   if (code == 0) {
     clearError();
-  } else if ((code == StorageError || code == BadRecord) && store_ && !store_->errorDetail().empty()) {
+  } else if (code == StorageError && store_) {
+    setError(code, storageErrorText(store_->errorReason(), store_->errorDetail()));
+  } else if (code == BadRecord && store_ && !store_->errorDetail().empty()) {
     setError(code, std::string(standardErrorText(code)) + ": " + store_->errorDetail());
   } else {
     setError(code);

@@ -46,6 +46,7 @@ class Report::Sink {
     if (fd_ >= 0) {
       if (::close(fd_) != 0 && ok) {
         ok = false;
+        errno_ = errno;
         reason = std::strerror(errno);
       }
       fd_ = -1;
@@ -66,6 +67,9 @@ class Report::Sink {
     return ok;
   }
 
+  // The system error number of the last failed write or close (0: none).
+  int lastErrno() const { return errno_; }
+
  private:
   static constexpr size_t kFlushAt = 64 * 1024;
 
@@ -76,6 +80,7 @@ class Report::Sink {
                            : ::write(fd_, buffer_.data() + done, buffer_.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
+        errno_ = errno;
         why = pid_ > 0 && errno == EPIPE ? "the printer command stopped reading" : std::strerror(errno);
         buffer_.clear();
         return false;
@@ -115,6 +120,7 @@ class Report::Sink {
 
   int fd_ = -1;
   pid_t pid_ = -1;
+  int errno_ = 0;
   std::string buffer_;
 };
 
@@ -174,7 +180,8 @@ bool Report::write(const ReportSection& lines) {
     bool ok = !line.empty() && line.back() == '\f' ? sink_->put(line, why)
                                                   : sink_->put(line, why) && sink_->put("\r\n", why);
     if (!ok) {
-      setError(StorageError, "cannot write report output " + target_ + ": " + why);
+      setError(StorageError, storageErrorText(systemErrorReason(sink_->lastErrno()),
+                                              "cannot write report output " + target_ + ": " + why));
       return false;
     }
     ++linesOnPage_;
@@ -217,7 +224,8 @@ bool Report::close() {
   std::string why;
   bool finished = sink_->finish(&why);
   if (ok && !finished) {
-    setError(StorageError, "cannot finish report output " + target_ + ": " + why);
+    setError(StorageError, storageErrorText(systemErrorReason(sink_->lastErrno()),
+                                            "cannot finish report output " + target_ + ": " + why));
     ok = false;
   }
   sink_.reset();

@@ -34,8 +34,9 @@
 //    show "PAGE   3".
 //
 // Failures are values: open(), print() and close() return false and set the
-// last error (91 FILE SYSTEM ERROR with the reason) when output cannot be
-// written, or when a printer command ends with a failure status (at close).
+// last error (91, its text the reason first: "DISK FULL: cannot write report
+// output ...", errors.h) when output cannot be written, or when a printer
+// command ends with a failure status (at close).
 #pragma once
 #include <functional>
 #include <memory>

@@ -35,6 +35,7 @@ struct Screen::Impl {
   struct Window {
     Rect rect;
     std::vector<Cell> under;  // what lay under the window, rows*cols
+    int cursorRow = 0, cursorCol = 0;  // the cursor when it opened
   };
   std::map<int, Window> windows;  // by id; ids grow, so map order = opening order
   int nextId = 1;
@@ -218,6 +219,8 @@ int Screen::openWindow(int row, int col, int rows, int cols, uint8_t attr, Frame
   w.under = save(w.rect.row, w.rect.col, rows, cols);
   fill(w.rect.row, w.rect.col, rows, cols, ' ', attr);
   box(w.rect.row, w.rect.col, rows, cols, frame, attr);
+  w.cursorRow = impl_->cursorRow;
+  w.cursorCol = impl_->cursorCol;
   const int id = impl_->nextId++;
   impl_->windows.emplace(id, std::move(w));
   return id;
@@ -245,6 +248,11 @@ bool Screen::closeWindow(int id) {
         impl_->set(row, col, old);
       }
     }
+  // The cursor left on (or hidden in) the latest window goes back to where it
+  // was when the window opened: to the field of the screen underneath.
+  const bool latest = std::next(it) == impl_->windows.end();
+  const int cr = impl_->cursorRow, cc = impl_->cursorCol;
+  if (latest && (cr == 0 || inside(r, cr, cc))) setCursor(it->second.cursorRow, it->second.cursorCol);
   impl_->windows.erase(it);
   return true;
 }

@@ -9,6 +9,9 @@
 // - Windows may be closed in any order. Closing a window gives back what lay under
 //   it wherever no later window covers the cell; where one does, the later window
 //   stays on screen and will give back the older window's underlay when it closes.
+// - Closing the latest window gives back the cursor it found when it opened
+//   (shown there or hidden), unless the cursor was meanwhile put outside the
+//   window: a table waiting on its list shows its locator's cursor again at once.
 // - Lines, boxes and frames join: a line drawn over or up to a line character makes
 //   the proper joint (a single line across a double-framed window gives ╟───╢).
 // - Window placement without a position (row 0): below the field the cursor was

@@ -227,6 +227,7 @@ class SqliteStorage final : public Storage {
 
   void cacheHint(int kib) override;
   const std::string& errorDetail() const override { return detail_; }
+  std::string_view errorReason() const override { return reason_; }
 
   const std::vector<std::string>& schema() const { return schema_; }
   std::vector<std::string> readQueries() const {
@@ -257,7 +258,11 @@ class SqliteStorage final : public Storage {
   };
 
   int fail(int rc);
-  int failText(int code, std::string text) { detail_ = std::move(text); return code; }
+  int failText(int code, std::string text) {
+    detail_ = std::move(text);
+    reason_ = {};
+    return code;
+  }
   int configure();
   int checkTable();
   int addMissingSideColumns();
@@ -316,6 +321,7 @@ class SqliteStorage final : public Storage {
   Cursor cur_;
   Record scratch_;
   std::string detail_;
+  std::string_view reason_;   // of the failure detail_ describes (errors.h)
 };
 
 // Resets a one-shot statement when it goes out of scope.
@@ -409,8 +415,26 @@ SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
   sidePut_.assign(def.sideColumns.size(), nullptr);
 }
 
+// The run time's reason for an SQLite result code (errors.h); the system's error
+// number tells a full disk among the I/O errors.
+std::string_view sqliteReason(int rc, int systemErrno) {
+  switch (rc & 0xFF) {
+    case SQLITE_FULL: return "DISK FULL";
+    case SQLITE_IOERR:
+      if (rc == SQLITE_IOERR_NOMEM) return "OUT OF MEMORY";
+      if (std::string_view r = systemErrorReason(systemErrno); !r.empty()) return r;
+      return "DISK ERROR";
+    case SQLITE_CORRUPT: case SQLITE_NOTADB: return "FILE DAMAGED";
+    case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_PROTOCOL: return "FILE BUSY";
+    case SQLITE_CANTOPEN: return "CANNOT OPEN FILE";
+    case SQLITE_NOMEM: return "OUT OF MEMORY";
+    default: return {};
+  }
+}
+
 int SqliteStorage::fail(int rc) {
   detail_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  reason_ = sqliteReason(rc, db_ ? sqlite3_system_errno(db_) : 0);
   switch (rc & 0xFF) {
     case SQLITE_CONSTRAINT:
       if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) return DuplicateKey;
@@ -449,6 +473,7 @@ int SqliteStorage::configure() {
 int SqliteStorage::lockFor(OpenMode mode) {
   if (!lock_.open(path_ + ".lck")) {
     detail_ = std::string("cannot open lock file: ") + std::strerror(errno);
+    reason_ = systemErrorReason(errno);
     return errno == EACCES || errno == EROFS ? AccessDenied : StorageError;
   }
   if (!lock_.lockMode(mode == OpenMode::Exclusive)) {
@@ -662,6 +687,7 @@ sqlite3_stmt* SqliteStorage::prepare(const std::string& sql) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
     detail_ = sqlite3_errmsg(db_);
+    reason_ = sqliteReason(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_));
     return nullptr;
   }
   return st;

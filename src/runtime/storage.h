@@ -98,6 +98,9 @@ class Storage {
 
   virtual void cacheHint(int kibibytes) = 0;   // 0: back to the default
   virtual const std::string& errorDetail() const = 0;
+  // The reason of the last StorageError in the run time's capitals (errors.h:
+  // "DISK FULL", "FILE DAMAGED" ...), "" when the engine names none.
+  virtual std::string_view errorReason() const { return {}; }
 };
 
 }  // namespace rt

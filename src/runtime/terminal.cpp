@@ -46,9 +46,8 @@ bool startTerminal(std::string* why) {
   const TerminalFamily family = terminalFamilyOf(termName);
   auto input = std::make_unique<TerminalInput>(STDIN_FILENO, family, ts);
   ts->rememberModes();
-  term::setRestore(STDOUT_FILENO,
-                   std::string(TerminalInput::modesOff(family)) + ts->undoBytes(),
-                   [ts] { ts->end(); });
+  // The keyboard's own bytes (TerminalInput) go out before these.
+  term::setRestore(STDOUT_FILENO, ts->undoBytes(), [ts] { ts->end(); });
   setScreen(std::make_unique<Screen>(std::move(backend)));
   keyboard().setSource(std::move(input));
   return true;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "runtime/terminal_restore.h"
 #include "runtime/terminal_screen.h"
@@ -33,11 +34,11 @@ void writeString(int fd, const char* s) {
 const char* TerminalInput::modesOn(TerminalFamily family) {
   // The Linux console knows application keypad only; an xterm-only request could
   // show up there as text.
-  return family == TerminalFamily::LinuxConsole ? "\x1b=" : "\x1b=\x1b[>4;2m\x1b[?1036h";
+  return family == TerminalFamily::LinuxConsole ? "\x1b=" : "\x1b=\x1b[>4;2m\x1b[?1036s\x1b[?1036h";
 }
 
 const char* TerminalInput::modesOff(TerminalFamily family) {
-  return family == TerminalFamily::LinuxConsole ? "\x1b>" : "\x1b>\x1b[>4;0m\x1b[?1036l";
+  return family == TerminalFamily::LinuxConsole ? "\x1b>" : "\x1b>\x1b[>4m\x1b[?1036r";
 }
 
 TerminalInput::TerminalInput(int fd, TerminalFamily family, TerminalScreen* screen)
@@ -58,9 +59,20 @@ TerminalInput::TerminalInput(int fd, TerminalFamily family, TerminalScreen* scre
     tcsetattr(fd_, TCSANOW, &t);
   }
   writeString(fd_, modesOn(family_));
+  if (family_ != TerminalFamily::LinuxConsole) writeString(fd_, kProtocolQuery);
+  term::setKeyboardRestore(fd_, modesOff(family_));
 }
 
-TerminalInput::~TerminalInput() { writeString(fd_, modesOff(family_)); }
+TerminalInput::~TerminalInput() { term::restoreKeyboard(); }
+
+void TerminalInput::takeProtocolAnswer() {
+  if (decoder_.takeProtocolAnswer() < 0 || protocolPushed_ || family_ == TerminalFamily::LinuxConsole) return;
+  protocolPushed_ = true;
+  // The pop is registered before the push goes out: a signal in between pops a
+  // mode that was never pushed, which the terminal ignores on an empty stack.
+  term::setKeyboardRestore(fd_, std::string(kProtocolPop) + modesOff(family_));
+  writeString(fd_, kProtocolPush);
+}
 
 void TerminalInput::checkResize() {
   term::drainWake();
@@ -72,12 +84,14 @@ int TerminalInput::readKey(int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
     if (const int k = decoder_.next()) {
-      if (screen_ && screen_->tooSmall()) {
-        onQuit(1);
-        return 0;  // only when onQuit returns (tests)
+      takeProtocolAnswer();
+      if (screen_ && screen_->tooSmall()) {  // nothing can be seen: the key is not taken
+        screen_->beep();
+        continue;
       }
       return k;
     }
+    takeProtocolAnswer();
     // A pending Esc or cut sequence gets its short pause even when the caller
     // would not wait at all; a composed character is delivered after its longer
     // pause, counted from the last Alt-digit, if the caller waits that long.

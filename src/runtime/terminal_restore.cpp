@@ -5,7 +5,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +22,11 @@ struct State {
   char bytes[512] = {};
   size_t byteCount = 0;
   std::atomic<bool> restored{true};
+  // The keyboard's bytes: pending while keyboardCount is not 0; whoever takes the
+  // count (a restore, a signal) writes them.
+  int keyboardFd = -1;
+  char keyboardBytes[128] = {};
+  std::atomic<size_t> keyboardCount{0};
 };
 State& state() {
   static State s;
@@ -45,9 +52,16 @@ void writeAll(int fd, const char* p, size_t n) {
   }
 }
 
+void writeKeyboardBytes() {
+  State& s = state();
+  const size_t n = s.keyboardCount.exchange(0);
+  if (n && s.keyboardFd >= 0) writeAll(s.keyboardFd, s.keyboardBytes, n);
+}
+
 // The async-signal-safe part of restoring: bytes and modes.
 void restoreRaw() {
   State& s = state();
+  writeKeyboardBytes();
   if (s.restored.exchange(true)) return;
   if (s.fd >= 0 && s.byteCount) writeAll(s.fd, s.bytes, s.byteCount);
   if (s.fd >= 0 && s.haveModes) tcsetattr(s.fd, TCSAFLUSH, &s.modes);
@@ -90,6 +104,17 @@ void setRestore(int fd, std::string bytes, std::function<void()> normalRestore) 
   normalRestoreHook() = std::move(normalRestore);
 }
 
+void setKeyboardRestore(int fd, std::string bytes) {
+  State& s = state();
+  s.keyboardCount = 0;  // a signal meanwhile writes nothing half-changed
+  s.keyboardFd = fd;
+  const size_t n = std::min(bytes.size(), sizeof s.keyboardBytes);
+  std::memcpy(s.keyboardBytes, bytes.data(), n);
+  s.keyboardCount = n;
+}
+
+void restoreKeyboard() { writeKeyboardBytes(); }
+
 void installHandlers() {
   static bool done = false;
   if (done) return;
@@ -115,6 +140,7 @@ void installHandlers() {
 }
 
 void restore() {
+  writeKeyboardBytes();
   if (state().restored) return;
   if (auto& hook = normalRestoreHook()) hook();
   restoreRaw();

@@ -1,6 +1,8 @@
 // Giving the terminal back as it was: the saved terminal modes and the bytes that
 // undo what the program switched on (keypad and keyboard modes, the alternate
-// screen, colours, a hidden cursor). Restoring runs once, whichever comes first:
+// screen, colours, a hidden cursor). The keyboard's bytes are written first, while
+// the alternate screen is still up (kitty keeps a keyboard mode stack per screen,
+// so a mode pushed there must be popped there). Restoring runs once, whichever comes first:
 // an explicit restore, the normal end of the process (atexit, which a fatal error
 // that ends through exit() also passes), or a signal that ends the program
 // (SIGTERM, SIGHUP, SIGINT and SIGQUIT sent by another process, and best effort on
@@ -21,6 +23,11 @@ void saveModes(int fd);
 // handler). The normal (non-signal) restore first calls the handler given here,
 // for what cannot run in a signal handler (curses' endwin).
 void setRestore(int fd, std::string bytes, std::function<void()> normalRestore = {});
+// The bytes that give the keyboard modes back (terminal_input.h), written to `fd`
+// before those of setRestore. Each call replaces the previous ones.
+void setKeyboardRestore(int fd, std::string bytes);
+// Writes the keyboard bytes now, once: a later restore finds none to write.
+void restoreKeyboard();
 // Installs the signal handlers and the atexit hook (once per process).
 void installHandlers();
 // Restores now (idempotent until saveModes is called again).

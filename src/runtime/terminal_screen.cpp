@@ -75,7 +75,14 @@ std::unique_ptr<TerminalScreen> TerminalScreen::start(FILE* out, FILE* in, const
   ts->tooSmall_ = ts->rows_ < kRows || ts->cols_ < kCols;
   curs_set(0);
   ts->shownCursor_ = 0;
-  if (ts->tooSmall_) ts->showTooSmall();
+  if (ts->tooSmall_) {
+    ts->showTooSmall();
+  } else {
+    // Out now, so that the alternate screen is up before the keyboard's modes are
+    // sent (kitty keeps them per screen) and the terminal is blank from the start.
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
   return ts;
 }
 
@@ -185,7 +192,7 @@ void TerminalScreen::showTooSmall() {
            kRows, cols_, rows_);
   // Two lines, so that a narrow terminal does not break the sentence mid-word.
   mvwaddstr(stdscr, 0, 0, text);
-  mvwaddstr(stdscr, rows_ > 1 ? 1 : 0, 0, "Enlarge it, or press a key to quit.");
+  mvwaddstr(stdscr, rows_ > 1 ? 1 : 0, 0, "Enlarge it to go on (keys are ignored until then).");
   wnoutrefresh(stdscr);
   doupdate();
 }

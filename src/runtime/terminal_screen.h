@@ -11,8 +11,9 @@
 // - Only the cells that changed since the last present are written; curses then
 //   sends the least it can (typeahead(-1): output is never cut short by input).
 // - The 80x25 screen sits in the top-left corner of a larger terminal. A smaller
-//   one shows "ZEPH needs a terminal of at least 80x25; this one is WxH." until it
-//   is enlarged; terminal_input treats a key pressed meanwhile as a wish to quit.
+//   one shows "ZEPH needs a terminal of at least 80x25; this one is WxH." and
+//   "Enlarge it to go on (keys are ignored until then)." until it is enlarged; then the
+//   screen comes back as it was. terminal_input ignores keys meanwhile.
 // Needs a UTF-8 locale for the glyphs: startTerminal() (terminal.h) sets it.
 #pragma once
 #include <cstdio>

@@ -13,7 +13,7 @@ namespace {
 void setSystemError(int err) {
   if (err == ENOENT || err == ENOTDIR) setError(FileNotFound);
   else if (err == EACCES || err == EPERM || err == EROFS) setError(AccessDenied);
-  else setError(StorageError, std::string(standardErrorText(StorageError)) + ": " + std::strerror(err));
+  else setError(StorageError, storageErrorText(systemErrorReason(err), std::strerror(err)));
 }
 
 }  // namespace

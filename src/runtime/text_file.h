@@ -2,8 +2,9 @@
 // fixed-length record at a time (the error log, the report cancellation banner).
 // Every operation sets the last error (errors.h): 0 on success; 2 when a file to
 // append to or to remove does not exist; 5 when the system refuses access; 37
-// when writing to a file that is not open; 91 with the system's words otherwise
-// (a full disk, for instance).
+// when writing to a file that is not open; 91 otherwise, its text the reason
+// first and then the system's words ("DISK FULL: No space left on device";
+// errors.h).
 //
 // Two record forms, the convention of this platform:
 //  - Bytes: a record is its recordSize bytes and nothing more (binary logs).

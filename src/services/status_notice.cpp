@@ -1,5 +1,8 @@
 #include "services/status_notice.h"
 
+#include <string>
+
+#include "runtime/accept.h"
 #include "services/messages.h"
 
 namespace screens {
@@ -14,6 +17,20 @@ void StatusNotice::clear() {
   if (!open_) return;
   closeStatusLine();
   open_ = false;
+}
+
+void installFieldNotices() {
+  rt::setNoticeHook([](const std::string& text) {
+    static bool open = false;   // no object: the hook outlives every screen
+    if (text.empty()) {
+      if (open) closeStatusLine();
+      open = false;
+      return;
+    }
+    if (!open) openStatusLine();
+    open = true;
+    SETMESSAGE_(text);
+  });
 }
 
 }  // namespace screens

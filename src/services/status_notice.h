@@ -24,4 +24,9 @@ class StatusNotice {
   bool open_ = false;
 };
 
+// Puts what ACCEPT says when it refuses a field's text ("Zip Code takes 5 or 9
+// digits", "Name is required": rt::setNoticeHook) on the status line, until the
+// next key. The main procedure installs it at start-up.
+void installFieldNotices();
+
 }  // namespace screens

@@ -30,7 +30,7 @@ zeph_start
 tmux_cmd resize-window -t zeph -x 70 -y 20
 wait_for "ZEPH needs a terminal of at least 80x25"
 # Each sentence on a line of its own: at 70 columns one line would break mid-word.
-wait_row 2 "^Enlarge it, or press a key to quit\\.$"
+wait_row 2 "^Enlarge it to go on \\(keys are ignored until then\\)\\.$"
 tmux_cmd resize-window -t zeph -x 80 -y 25
 wait_for "Enter To Select"
 esc

@@ -32,7 +32,36 @@ TEST(ClockTexts, MemoryFigureInFixedDigitsWithTrimmedSuffix) {
   EXPECT_EQ(zeph::clockMemoryText(123456 * 1024LL, 1024, "K Free", 3), "123456K Free");
   EXPECT_EQ(zeph::clockMemoryText(42, 0, "B", 4), "  42B");       // a unit below 1 counts as 1
   EXPECT_EQ(zeph::clockMemoryText(-5, 1024, "K Free", 3), "  0K Free");
-  EXPECT_GE(zeph::memoryFigureDigits(1024), 3);
+}
+
+// The figure's unit grows until the digits of the machine's memory and the
+// suffix fit the room (11 columns from column 68, pads aside).
+TEST(ClockTexts, MemoryUnitGrowsUntilTheFigureFitsItsRoom) {
+  constexpr int64_t K = 1024, M = K * K, G = M * K;
+  struct Case {
+    int64_t total;
+    std::string_view suffix;
+    int64_t unit;
+    const char* shownSuffix;
+    int digits;
+  } cases[] = {
+      {640 * K, "K Free", K, "K Free", 3},         // a DOS machine: as the figure always was
+      {4000 * K, "K Free", K, "K Free", 4},
+      {512 * M, "K Free", M, "M Free", 3},         // 524288K would need 12 columns
+      {23 * G, "K Free", M, "M Free", 5},          // 23552M
+      {128 * G, "K Free", G, "G Free", 3},         // 131072M is one digit too many
+      {9000 * G, "K Free", G, "G Free", 4},
+      {900000 * G, "K Free", G, "G Free", 6},      // no unit after G: as many digits as it takes
+      {23 * G, "B     ", K, "B", 8},               // a suffix without a unit letter keeps its unit
+      {0, "K Free", K, "K Free", 3},
+  };
+  for (const Case& c : cases) {
+    const zeph::MemoryScale s = zeph::memoryScale(c.total, 1024, c.suffix, 11);
+    EXPECT_EQ(s.unit, c.unit) << c.total;
+    EXPECT_EQ(s.suffix, c.shownSuffix) << c.total;
+    EXPECT_EQ(s.digits, c.digits) << c.total;
+  }
+  EXPECT_EQ(zeph::clockMemoryText(21 * G + 900 * M, M, "M Free", 5), "22404M Free");
 }
 
 TEST(ClockTexts, TextsStayOnTheScreen) {
@@ -59,13 +88,15 @@ class ClockDisplay : public ::testing::Test {
 TEST_F(ClockDisplay, AsShippedOnlyFreeMemoryAtRowOneColumn68WhiteOnMagenta) {
   CLOCK_();
   const std::string top = row(1);
-  // " 312K Free " with the figure in this machine's digits, from column 68 or,
-  // when that would run past column 80, as far left as it needs.
-  const int length = 2 + zeph::memoryFigureDigits(1024) + 6;
-  const int start = zeph::clampedColumn(68, length);
+  // " 312K Free " with the figure in this machine's digits and unit, from column
+  // 68 and never past column 80, whatever the machine's memory.
+  const zeph::MemoryScale scale = zeph::memoryScale(zeph::totalMemory(), 1024, "K Free", 11);
+  const int length = 2 + scale.digits + 6;
+  const int start = 68;
+  EXPECT_LE(start + length - 1, 80) << "[" << top << "]";
   const std::string shown = top.substr(static_cast<size_t>(start - 1));
-  EXPECT_TRUE(std::regex_match(shown, std::regex(" +[0-9]+K Free *"))) << "[" << top << "]";
-  EXPECT_EQ(shown.substr(static_cast<size_t>(length - 7), 7), "K Free ");
+  EXPECT_TRUE(std::regex_match(shown, std::regex(" +[0-9]+[KMG] Free *"))) << "[" << top << "]";
+  EXPECT_EQ(shown.substr(static_cast<size_t>(length - 7), 7), scale.suffix + " ");
   for (int col = 1; col <= 80; ++col) {
     const bool inside = col >= start && col < start + length;
     EXPECT_EQ(hs->back(1, col), inside ? 5 : 0) << col;
@@ -102,7 +133,7 @@ TEST_F(ClockDisplay, EveryDisplayAtItsPlaceInItsColoursAndTheCallersColourKept) 
   EXPECT_EQ(hs->back(1, 3), 1);
   // Time at 70 and memory at 68 overlap: memory is drawn last and wins where
   // they meet, as the displays are drawn in order.
-  EXPECT_TRUE(std::regex_search(top, std::regex(R"(\[ *\d+K Free\] *$)"))) << top;
+  EXPECT_TRUE(std::regex_search(top, std::regex(R"(\[ *\d+[KMG] Free\] *$)"))) << top;
   EXPECT_EQ(row(25).substr(2, 1), "[");
 }
 

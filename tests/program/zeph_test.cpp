@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <functional>
+#include <regex>
 
 #include "data/records.h"
 #include "runtime/accept.h"
@@ -73,7 +74,7 @@ TEST_F(StartUp, BlanksTheScreenSetsUpKeysHelpAndClockThenRunsTheMenu) {
   ZEPH();
   EXPECT_TRUE(ran);
   EXPECT_FALSE(keysLeft());
-  EXPECT_NE(top.find("K Free "), std::string::npos) << top;
+  EXPECT_TRUE(std::regex_search(top, std::regex("[0-9][KMG] Free $"))) << top;
   EXPECT_EQ(second, std::string(80, ' '));
   EXPECT_EQ(secondAttr, 0x07) << "blanked light grey on black";
   EXPECT_TRUE(help.ends_with("HELP.HLP")) << help;

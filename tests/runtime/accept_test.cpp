@@ -3,7 +3,11 @@
 // pictures typed, choice fields, menus, the point field, help and placement.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "runtime/accept.h"
 #include "runtime/dates.h"
 #include "runtime/headless_screen.h"
+#include "runtime/help.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "support/key_script.h"
@@ -143,6 +148,27 @@ TEST_F(AcceptTest, AlertedKeysEndTheFieldWithoutItsChecks) {
   EXPECT_EQ(beeps(), 0);
   clearAlerts();
   EXPECT_FALSE(isAlerted(key::CtrlEnter));
+}
+
+// A character code page 437 cannot hold (ł, €: the decoder's Untypable) is refused
+// with a beep; what was typed around it stays, in a text field and a number field.
+TEST_F(AcceptTest, ACharacterOutsideTheCodePageBeepsAndKeepsTheRest) {
+  std::string city;
+  double amount = 0;
+  ScreenForm f;
+  f.addEntry({.row = 1, .col = 1, .picture = "@s8", .value = city});
+  f.addEntry({.row = 2, .col = 1, .picture = "@n7.2", .value = amount});
+  keys(text("Wroc") + K{key::Untypable} + text("aw") + K{key::Enter} + text("12") + K{key::Untypable} +
+       K{key::Enter});
+  f.accept();
+  f.update(1);
+  EXPECT_EQ(f.field(), 1);
+  EXPECT_EQ(city, "Wrocaw  ");
+  EXPECT_EQ(beeps(), 1);
+  f.accept();
+  f.update(2);
+  EXPECT_EQ(amount, 12);
+  EXPECT_EQ(beeps(), 2);
 }
 
 TEST_F(AcceptTest, UpperCaseLeftJustifyAndAutoExit) {
@@ -492,6 +518,172 @@ TEST_F(AcceptTest, ATypedValueThatDoesNotFitIsKeptAndStopsTheRun) {
     EXPECT_EQ(par.PRICE.scaled(), 123400);
     clearAlerts();
   }
+}
+
+// A field with a text that is no value of its picture: whatever key leaves it,
+// the screen afterwards shows exactly what UPDATE stores, and the refusal says why,
+// naming the field by its help topic's title.
+class AcceptRefusals : public AcceptTest {
+ protected:
+  void SetUp() override {
+    AcceptTest::SetUp();
+    helpPath_ = std::filesystem::temp_directory_path() / ("zeph-accept-help-" + std::to_string(getpid()));
+    std::ofstream(helpPath_) << "[ZIP] Zip Code\nThe zip.\n[LIMIT] Credit Limit\nAt most.\n"
+                                "[BIRTH] Birthdate\nThe day.\n[NAME] Name\nWho.\n";
+    setHelpFile(helpPath_.string());
+    setNoticeHook([this](const std::string& text) { notices.push_back(text); });
+  }
+  void TearDown() override {
+    setHelpFile("");
+    std::filesystem::remove(helpPath_);
+    AcceptTest::TearDown();
+  }
+  std::vector<std::string> notices;
+  std::filesystem::path helpPath_;
+};
+
+TEST_F(AcceptRefusals, ALeavingKeyIsRefusedWithTheReasonAndTheScreenKeepsTheValue) {
+  struct Case {
+    const char* picture;
+    const char* help;
+    double value;
+    K typed;
+    const char* why;
+  } cases[] = {
+      {"@p#####-####", "ZIP", 0, text("6"), "Zip Code takes 5 or 9 digits"},
+      {"@p#####-####", "ZIP", 627010000, text("627011") + K{key::CtrlEnd}, "Zip Code takes 5 or 9 digits"},
+      {"@n$,10.2", "LIMIT", 500, text("100000"), "Credit Limit takes at most $99,999.99"},
+      {"@d10", "BIRTH", static_cast<double>(dayNumber(1976, 6, 15)), text("02292021"), "02/29/2021 is not a date"},
+      {"@d10", "BIRTH", 0, text("1076"), "10/76/ is not a date"},
+      {"@n$,10.2", "", 500, text("-5"), "This field cannot be negative"},
+  };
+  struct Leaving {
+    int key;
+    bool alerted;
+  } leavings[] = {{key::Enter, false}, {key::Down, false}, {key::Tab, false}, {key::Tab, true},
+                  {key::Up, false},    {key::Up, true},    {key::ShiftTab, false}, {key::ShiftTab, true}};
+  for (const Case& c : cases) {
+    for (const Leaving& l : leavings) {
+      SCOPED_TRACE(std::string(c.picture) + " " + c.why + ", key " + std::to_string(l.key) +
+                   (l.alerted ? " alerted" : ""));
+      double value = c.value;
+      ScreenForm f;
+      f.addEntry({.row = 1, .col = 1, .picture = "@s4"});
+      f.addEntry({.row = 2, .col = 1, .picture = c.picture, .value = value, .help = c.help});
+      f.displayAll();
+      const std::string shownBefore = f.screenText(2);
+      if (l.alerted) alert(l.key);
+      notices.clear();
+      const int beepsBefore = beeps();
+      // The key is refused; Esc puts the text back; the same key then leaves.
+      keys(c.typed + K{l.key, key::Esc, l.key});
+      f.select(2);
+      f.accept();
+      EXPECT_EQ(keycode(), l.key);
+      EXPECT_GT(beeps(), beepsBefore);
+      ASSERT_FALSE(notices.empty());
+      EXPECT_EQ(notices.front(), c.why);
+      EXPECT_EQ(notices.back(), "");  // taken away at the next key
+      f.update(2);
+      EXPECT_EQ(value, c.value);
+      EXPECT_EQ(f.screenText(2), shownBefore);
+      clearAlerts();
+    }
+    // Esc and keypad "*" (delivered as Esc): the first puts the value back on the
+    // screen, the second leaves for the field before with that value shown.
+    keyboard().substitute(key::KeypadStar, key::Esc);
+    for (int back : {key::Esc, key::KeypadStar}) {
+      SCOPED_TRACE(std::string(c.picture) + " " + c.why + ", key " + std::to_string(back));
+      double value = c.value;
+      ScreenForm f;
+      f.addEntry({.row = 1, .col = 1, .picture = "@s4"});
+      f.addEntry({.row = 2, .col = 1, .picture = c.picture, .value = value, .help = c.help});
+      f.displayAll();
+      const std::string shownBefore = f.screenText(2);
+      keys(c.typed + K{back, back});
+      f.select(2);
+      f.accept();
+      EXPECT_EQ(f.field(), 1);
+      EXPECT_EQ(keycode(), key::Esc);
+      f.update(2);
+      EXPECT_EQ(value, c.value);
+      EXPECT_EQ(f.screenText(2), shownBefore);
+    }
+    keyboard().removeSubstitution(key::KeypadStar);
+  }
+}
+
+// Left by an alerted key that is not a move (F10, a hot key), the text stays as
+// typed and the reason is said; no run passes the field, whichever field it
+// starts on or skips to: it stops there, says why again, and waits.
+TEST_F(AcceptRefusals, ATextKeptAsTypedStopsEveryRunWithTheReason) {
+  for (int runFrom : {2, 3}) {
+    SCOPED_TRACE("run from field " + std::to_string(runFrom));
+    double zip = 0;
+    std::string after;
+    ScreenForm f;
+    f.addEntry({.row = 1, .col = 1, .picture = "@s4"});
+    f.addEntry({.row = 2, .col = 1, .picture = "@p#####-####", .value = zip, .help = "ZIP"});
+    f.addEntry({.row = 3, .col = 1, .picture = "@s4", .value = after});
+    f.addEntry({.row = 4, .col = 1, .picture = "@s4"});
+    f.displayAll();
+    alert(key::F(10));
+    notices.clear();
+    keys(text("6") + K{key::F(10)});
+    f.select(2);
+    f.accept();
+    EXPECT_EQ(f.screenText(2), "6    -    ");  // kept for the user to correct
+    EXPECT_EQ(notices, std::vector<std::string>{"Zip Code takes 5 or 9 digits"});
+    f.updateAll();
+    EXPECT_EQ(zip, 0);
+    notices.clear();
+    f.select(runFrom);
+    f.selectAll();
+    keys(text("62701") + K{key::Enter});
+    f.accept();
+    EXPECT_EQ(f.field(), 2);
+    EXPECT_FALSE(f.running());
+    EXPECT_EQ(notices, (std::vector<std::string>{"Zip Code takes 5 or 9 digits", ""}));
+    f.update(2);
+    EXPECT_EQ(zip, 627010000.0);  // "62701" fills the first group
+    EXPECT_EQ(f.screenText(2), "62701-0000");
+    clearAlerts();
+  }
+}
+
+// Back on a field left with a text kept as typed, Esc puts back the value the
+// variable still holds (the typed text was never its value).
+TEST_F(AcceptRefusals, EscOnAFieldComingBackToATypedTextGivesBackTheValue) {
+  double limit = 500;
+  ScreenForm f;
+  f.addEntry({.row = 1, .col = 1, .picture = "@s4"});
+  f.addEntry({.row = 2, .col = 1, .picture = "@n$,10.2", .value = limit, .help = "LIMIT"});
+  f.displayAll();
+  alert(key::F(2));
+  keys(text("100000") + K{key::F(2)});
+  f.select(2);
+  f.accept();
+  EXPECT_EQ(f.screenText(2), "100000    ");
+  keys({key::Esc, key::Enter});
+  f.select(2);
+  f.accept();
+  EXPECT_EQ(f.field(), 2);
+  EXPECT_EQ(keycode(), key::Enter);
+  EXPECT_EQ(f.screenText(2), "   $500.00");
+  f.update(2);
+  EXPECT_EQ(limit, 500);
+  clearAlerts();
+}
+
+TEST_F(AcceptRefusals, ABlankRequiredFieldSaysItIsRequired) {
+  std::string name;
+  ScreenForm f;
+  f.addEntry({.row = 1, .col = 1, .picture = "@s10", .value = name, .options = opt::Required, .help = "NAME"});
+  f.addEntry({.row = 2, .col = 1, .picture = "@n5", .options = opt::Required});
+  keys(K{key::Enter} + text("Ann") + K{key::Enter, key::Enter} + text("7") + K{key::Enter});
+  f.accept();
+  f.accept();
+  EXPECT_EQ(notices, (std::vector<std::string>{"Name is required", "", "This field is required", ""}));
 }
 
 TEST_F(AcceptTest, SelectDuringARunSkipsForwardOrStopsItAtAnEarlierField) {

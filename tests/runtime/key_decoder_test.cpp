@@ -116,6 +116,9 @@ TEST(KeyDecoder, AltAsEscPrefix) {
   check({
       {"\x1b" "a\x1b" "Z", Both, {key::Alt('A'), key::Alt('Z')}},
       {"\x1bm\x1bM", Both, {key::Ctrl('M'), key::Ctrl('M')}},   // Alt-M: the Ctrl-M fallback
+      {"\x1b" "b\x1b" "B", Both, {key::KeypadStar, key::KeypadStar}},  // Alt-B: the keypad "*" fallback
+      {"\xe2", Both, {key::KeypadStar}},                         // the same with 8-bit Meta
+      {"\x1b[27;3;98~\x1b[98;3u", Xterm, {key::KeypadStar, key::KeypadStar}},
       {"\x1b\r", Both, {key::CtrlEnter}},                        // Alt-Enter: Ctrl-Enter
       {"\x1b\x7f", Both, {key::ShiftBackspace}},                 // Alt-Backspace
       {"\x1b\x01", Both, {key::Ctrl('A')}},                      // Ctrl wins over Alt
@@ -161,6 +164,54 @@ TEST(KeyDecoder, ModifyOtherKeysAndCsiU) {
   EXPECT_EQ(decodeKeys("\x1b[13;133u"), std::vector<int>{key::CtrlEnter});
 }
 
+// kitty's keyboard protocol in its "disambiguate" mode (foot and WezTerm send the
+// same): what each key sends there. Enter, Tab, Backspace and text stay as they
+// were; keys with Ctrl or Alt, Esc and the keypad's keys without a character
+// come as CSI u.
+TEST(KeyDecoder, KittyKeyboardProtocol) {
+  check({
+      {"\x1b[27u", Xterm, {key::Esc}},  // no pause needed
+      {"\x1b[27;5u\x1b[27;2u\x1b[27;3u", Xterm, {key::CtrlEsc, key::ShiftEsc, key::Esc}},
+      {"\r\t\x7f", Xterm, {key::Enter, key::Tab, key::Backspace}},
+      {"\x1b[13;5u\x1b[13;2u\x1b[13;3u", Xterm, {key::CtrlEnter, key::ShiftEnter, key::CtrlEnter}},
+      {"\x1b[109;5u\x1b[109;3u", Xterm, {key::Ctrl('M'), key::Ctrl('M')}},
+      {"\x1b[97;5u\x1b[122;7u\x1b[97;3u\x1b[97;4u", Xterm,
+       {key::Ctrl('A'), key::Ctrl('Z'), key::Alt('A'), key::Alt('A')}},
+      {"\x1b[105;5u\x1b[32;5u", Xterm, {key::Ctrl('I'), key::CtrlSpace}},  // Ctrl-I is not Tab here
+      {"\x1b[9;2u\x1b[127;3u\x1b[127;5u", Xterm, {key::ShiftTab, key::ShiftBackspace, key::Backspace}},
+      {"\x1b[P\x1b[Q\x1b[13~\x1b[S\x1b[1;5P\x1b[15;3~", Xterm,
+       {key::F(1), key::F(2), key::F(3), key::F(4), key::CtrlF(1), key::AltF(5)}},
+      {"\x1b[50;3u\x1b[55;3u", Xterm, {27}},  // Alt-digits compose
+      // The keypad: "*" and the keys without a character; digits with Num Lock are text.
+      {"\x1b[57411u\x1b[57414u\x1b[57414;5u", Xterm, {key::KeypadStar, key::Enter, key::CtrlEnter}},
+      {"\x1b[57417u\x1b[57418u\x1b[57419u\x1b[57420u", Xterm, {key::Left, key::Right, key::Up, key::Down}},
+      {"\x1b[57421u\x1b[57422u\x1b[57423u\x1b[57424u\x1b[57425u\x1b[57426u", Xterm,
+       {key::PgUp, key::PgDn, key::Home, key::End, key::Ins, key::Del}},
+      {"\x1b[57423;5u\x1b[57422;5u", Xterm, {key::CtrlHome, key::CtrlPgDn}},
+      {"\x1b[57409u\x1b[57410u\x1b[57412u\x1b[57413u\x1b[57399u\x1b[57408u", Xterm,
+       {'.', '/', '-', '+', '0', '9'}},
+      {"\x1b[57427u\x1b[57376u\x1b[57441;2u" "z", Xterm, {'z'}},  // keypad Begin, F13, Shift alone: no code
+  });
+}
+
+// The answer to the keyboard-protocol query is not a key; the decoder hands it
+// over once.
+TEST(KeyDecoder, TheKeyboardProtocolAnswerIsTakenOnce) {
+  KeyDecoder d;
+  EXPECT_EQ(d.takeProtocolAnswer(), -1);
+  d.feed("a\x1b[?1u" "b");
+  EXPECT_EQ(d.next(), 'a');
+  EXPECT_EQ(d.next(), 'b');
+  EXPECT_EQ(d.takeProtocolAnswer(), 1);
+  EXPECT_EQ(d.takeProtocolAnswer(), -1);
+  d.feed("\x1b[?u");
+  EXPECT_EQ(d.next(), 0);
+  EXPECT_EQ(d.takeProtocolAnswer(), 0);
+  d.feed("\x1b[?1;2c");  // another reply (primary attributes) is no answer
+  EXPECT_EQ(d.next(), 0);
+  EXPECT_EQ(d.takeProtocolAnswer(), -1);
+}
+
 TEST(KeyDecoder, FallbacksForKeysTheTerminalCannotSend) {
   check({
       {"\x1b[23~", Xterm, {key::ShiftEnter}},  // F11
@@ -172,8 +223,12 @@ TEST(KeyDecoder, Utf8TextBecomesCodePage437) {
   check({
       {"é", Both, {130}},
       {"Ç£½ñ", Both, {128, 156, 171, 164}},
-      {"€漢a", Both, {'a'}},        // not in code page 437: ignored
-      {"►", Both, {}},              // a glyph of a control code is not typed text
+      // Not in code page 437: a key of its own, so that the field can beep.
+      {"€漢a", Both, {key::Untypable, key::Untypable, 'a'}},
+      {"łó😀", Both, {key::Untypable, 162, key::Untypable}},
+      {"►", Both, {key::Untypable}},  // a glyph of a control code is not typed text
+      {"\x1b[322;2u", Xterm, {key::Untypable}},  // Shift-ł in CSI u
+      {"\x1b[57428u" "a", Xterm, {'a'}},          // a kitty key the program has no code for
       {"\xc3(", Both, {key::Alt('C'), '('}},  // not UTF-8: 8-bit Meta
   });
 }

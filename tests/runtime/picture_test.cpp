@@ -253,3 +253,45 @@ TEST(PictureYears, TwoDigitYearsFollowTheCurrentYearByDefault) {
 }
 
 }  // namespace
+
+namespace rt {
+namespace {
+
+// Why a typed text is refused, from the picture alone.
+TEST(PictureRefusal, SaysWhichRuleTheTextBreaks) {
+  struct Case {
+    const char* picture;
+    const char* typed;
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"@p#####-####", "6    -    ", "Zip Code", "Zip Code takes 5 or 9 digits"},
+      {"@p#####-####", "123456", "", "This field takes 5 or 9 digits"},
+      {"@p(###) ###-####", "(555) 1  -    ", "Telephone", "Telephone takes 3, 6 or 10 digits"},
+      {"@p#", "x", "", "This field takes 1 digit"},
+      {"@d10", "02/29/2021", "Birthdate", "02/29/2021 is not a date"},
+      {"@d10", "10/76/    ", "Birthdate", "10/76/ is not a date"},
+      {"@d8", "13/01/26", "", "13/01/26 is not a date"},
+      {"@t5", "25:00", "", "25:00 is not a time"},
+      {"@n$,10.2", "100000", "Credit Limit", "Credit Limit takes at most $99,999.99"},
+      {"@n$,10.2", "1.234", "Credit Limit", "Credit Limit takes at most 2 decimals"},
+      {"@n6.1", "1.25", "Rate", "Rate takes at most 1 decimal"},
+      {"@n9", "12.5", "Invoice", "Invoice takes whole numbers only"},
+      {"@n$,10.2", "-5", "Credit Limit", "Credit Limit cannot be negative"},
+      {"@n$,-11.2", "-99999999", "Balance", "Balance takes at least -$99,999.99"},
+      {"@n5", "1-2", "", "1-2 is not a number"},
+      {"@n5", "1,,2", "", "1,,2 is not a number"},
+  };
+  for (const Case& c : cases) {
+    const Picture p(c.picture);
+    EXPECT_FALSE(p.parseNumber(c.typed)) << c.picture << " " << c.typed;
+    EXPECT_EQ(p.refusal(c.typed, c.name), c.why) << c.picture << " " << c.typed;
+  }
+  // What reads back is no refusal.
+  for (const auto& [picture, typed] : std::vector<std::pair<const char*, const char*>>{
+           {"@p#####-####", "62701-    "}, {"@d10", "02/29/2024"}, {"@n$,10.2", "99999.99"}, {"@s4", "anything"}})
+    EXPECT_EQ(Picture(picture).refusal(typed, "X"), "") << picture << " " << typed;
+}
+
+}  // namespace
+}  // namespace rt

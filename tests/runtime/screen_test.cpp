@@ -162,6 +162,40 @@ TEST_F(ScreenTest, WindowsGiveBackWhatLayUnderThemInEveryCloseOrder) {
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
+// The cursor left on a closing window, or hidden there, goes back to where it was
+// when the window opened; one put outside the window meanwhile stays; closing a
+// window that is not the latest leaves the cursor alone.
+TEST_F(ScreenTest, ClosingTheLatestWindowGivesBackTheCursorItFound) {
+  Screen& s = screen();
+  struct Case {
+    const char* what;
+    int row, col;  // where the cursor is when the window closes (0: hidden)
+    int wantRow, wantCol;
+  } cases[] = {
+      {"on the window", 6, 12, 3, 4},
+      {"hidden", 0, 0, 3, 4},
+      {"outside it", 20, 70, 20, 70},
+  };
+  for (const Case& c : cases) {
+    s.setCursor(3, 4);
+    const int id = s.openWindow(5, 10, 6, 20, 0x1F);
+    s.setCursor(c.row, c.col);
+    s.closeWindow(id);
+    EXPECT_EQ(s.cursorRow(), c.wantRow) << c.what;
+    EXPECT_EQ(s.cursorCol(), c.wantCol) << c.what;
+  }
+  s.setCursor(3, 4);
+  const int outer = s.openWindow(5, 10, 6, 20, 0x1F);
+  s.setCursor(6, 12);
+  const int inner = s.openWindow(12, 10, 3, 20, 0x2F);
+  s.setCursor(13, 12);
+  s.closeWindow(outer);   // not the latest: the cursor stays in the inner window
+  EXPECT_EQ(s.cursorRow(), 13);
+  s.closeWindow(inner);   // back where it was when the inner one opened
+  EXPECT_EQ(s.cursorRow(), 6);
+  EXPECT_EQ(s.cursorCol(), 12);
+}
+
 TEST_F(ScreenTest, ClosingAnUnknownOrClosedWindowChangesNothing) {
   paintPattern(screen());
   int id = screen().openWindow(5, 5, 5, 5, 0x1F);

@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "runtime/terminal.h"
@@ -155,10 +157,15 @@ class TerminalInputTest : public ::testing::Test {
   Pty pty;
 };
 
+// The modes the program asks for in the xterm family, the keyboard protocol's
+// query after them, and what gives the user's own settings back at the end.
+constexpr const char* kXtermModesOn = "\x1b=\x1b[>4;2m\x1b[?1036s\x1b[?1036h\x1b[?u";
+constexpr const char* kXtermModesBack = "\x1b>\x1b[>4m\x1b[?1036r";
+
 TEST_F(TerminalInputTest, RawModeKeysAreDecodedAndModesAreSwitched) {
   {
     TerminalInput in(pty.slaveFd(), TerminalFamily::Xterm, nullptr);
-    EXPECT_EQ(pty.drain(), "\x1b=\x1b[>4;2m\x1b[?1036h");
+    EXPECT_EQ(pty.drain(), kXtermModesOn);
     termios t{};
     tcgetattr(pty.slaveFd(), &t);
     EXPECT_FALSE(t.c_lflag & (ISIG | ICANON | ECHO));
@@ -170,8 +177,54 @@ TEST_F(TerminalInputTest, RawModeKeysAreDecodedAndModesAreSwitched) {
     EXPECT_EQ(in.readKey(1000), key::CtrlLeft);
     EXPECT_EQ(in.readKey(1000), 130);
     EXPECT_EQ(in.readKey(30), 0);  // nothing typed: the time runs out
+    EXPECT_FALSE(in.protocolPushed());
   }
-  EXPECT_EQ(pty.drain(), "\x1b>\x1b[>4;0m\x1b[?1036l");
+  // modifyOtherKeys back to the terminal's configured value, metaSendsEscape to
+  // what the user had: not switched off.
+  EXPECT_EQ(pty.drain(), kXtermModesBack);
+}
+
+// kitty, foot and WezTerm answer the query: the "disambiguate" mode is pushed once,
+// its keys decoded, and the mode popped before the other modes are given back.
+TEST_F(TerminalInputTest, AnAnsweredKeyboardProtocolIsPushedAndPoppedAtTheEnd) {
+  {
+    TerminalInput in(pty.slaveFd(), TerminalFamily::Xterm, nullptr);
+    EXPECT_EQ(pty.drain(), kXtermModesOn);
+    pty.type("\x1b[?0u\x1b[27u\x1b[13;5u\x1b[?1u\x1b[109;5ux");
+    EXPECT_EQ(in.readKey(1000), key::Esc);
+    EXPECT_TRUE(in.protocolPushed());
+    EXPECT_EQ(in.readKey(1000), key::CtrlEnter);
+    EXPECT_EQ(in.readKey(1000), key::Ctrl('M'));
+    EXPECT_EQ(in.readKey(1000), 'x');
+    EXPECT_EQ(pty.drain(), "\x1b[>1u");  // once, though the answer came twice
+  }
+  EXPECT_EQ(pty.drain(), std::string("\x1b[<u") + kXtermModesBack);
+}
+
+// While the terminal is smaller than 80x25 nothing the user types is taken (the
+// program would act on keys whose effect cannot be seen, or end): each key beeps
+// and is dropped, and after enlarging keys are taken again.
+TEST(TerminalTooSmall, KeysAreIgnoredUntilTheTerminalIsEnlarged) {
+  ASSERT_TRUE(useUtf8Locale());
+  Pty pty(20, 70);
+  ASSERT_TRUE(pty.ok());
+  std::string why;
+  auto ts = TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "xterm-256color", &why);
+  ASSERT_TRUE(ts) << why;
+  ASSERT_TRUE(ts->tooSmall());
+  TerminalInput in(pty.slaveFd(), TerminalFamily::Xterm, ts.get());
+  int quitCode = -1;
+  in.onQuit = [&](int code) { quitCode = code; };
+  pty.drain();
+  pty.type("q\r\x1b[21~");
+  EXPECT_EQ(in.readKey(300), 0);  // the keys came and were not taken
+  EXPECT_EQ(quitCode, -1);
+  EXPECT_NE(pty.drain().find('\a'), std::string::npos);  // beeped
+  pty.setSize(25, 80);
+  ts->resized();
+  pty.type("y");
+  EXPECT_EQ(in.readKey(1000), 'y');
+  EXPECT_EQ(quitCode, -1);
 }
 
 // Typed bytes reach the program side a moment later; a peek only sees them then.
@@ -192,10 +245,15 @@ TEST_F(TerminalInputTest, ALoneEscIsAKeyAfterItsPauseEvenForAPeek) {
 }
 
 TEST_F(TerminalInputTest, TheConsoleGetsOnlyTheKeypadModeAndItsOwnKeys) {
-  TerminalInput in(pty.slaveFd(), TerminalFamily::LinuxConsole, nullptr);
-  EXPECT_EQ(pty.drain(), "\x1b=");
-  pty.type("\x1bOR");
-  EXPECT_EQ(in.readKey(1000), key::KeypadStar);
+  {
+    TerminalInput in(pty.slaveFd(), TerminalFamily::LinuxConsole, nullptr);
+    EXPECT_EQ(pty.drain(), "\x1b=");  // no xterm modes, no keyboard-protocol query
+    pty.type("\x1bOR\x1b[?1u");
+    EXPECT_EQ(in.readKey(1000), key::KeypadStar);
+    EXPECT_EQ(in.readKey(50), 0);
+    EXPECT_FALSE(in.protocolPushed());
+  }
+  EXPECT_EQ(pty.drain(), "\x1b>");
 }
 
 TEST_F(TerminalInputTest, TheEndOfTheTerminalQuits) {
@@ -207,6 +265,21 @@ TEST_F(TerminalInputTest, TheEndOfTheTerminalQuits) {
   pty.hangUp();
   EXPECT_EQ(in.readKey(1000), 0);
   EXPECT_EQ(quitCode, 1);
+}
+
+// Runs `child` in a process of its own with the pty as its terminal, answering
+// the keyboard-protocol query as kitty does; what the terminal received from it.
+std::string runAsKittyChild(Pty& pty, const std::function<void()>& child, int* status) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    child();
+    _exit(3);
+  }
+  std::string out;
+  for (int i = 0; i < 50 && out.find("\x1b[?u") == std::string::npos; ++i) out += pty.drain(10, 100);
+  pty.type("\x1b[?0u" "k");
+  waitpid(pid, status, 0);
+  return out + pty.drain();
 }
 
 // A process that set the terminal to raw mode and is killed gives it back.
@@ -234,6 +307,39 @@ TEST(TerminalRestore, ASignalRestoresModesAndSendsTheUndoBytes) {
   EXPECT_TRUE(after.c_lflag & ICANON);
   EXPECT_TRUE(after.c_lflag & ISIG);
   EXPECT_TRUE(after.c_iflag & ICRNL);
+}
+
+// Giving the terminal back, on a signal and at a normal end: the keyboard
+// protocol is popped and the modes given back before the screen's own undo bytes,
+// so on the alternate screen where they were pushed (kitty keeps a stack per
+// screen), and only once.
+TEST(TerminalRestore, TheKeyboardIsGivenBackFirstAndOnce) {
+  for (bool bySignal : {true, false}) {
+    SCOPED_TRACE(bySignal ? "signal" : "normal end");
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    int status = 0;
+    const std::string out = runAsKittyChild(pty, [&] {
+      term::installHandlers();
+      term::saveModes(pty.slaveFd());
+      term::setRestore(pty.slaveFd(), "<undo>");
+      auto* in = new TerminalInput(pty.slaveFd(), TerminalFamily::Xterm, nullptr);
+      if (in->readKey(2000) != 'k' || !in->protocolPushed()) _exit(4);
+      if (bySignal) kill(getpid(), SIGTERM);
+      term::restore();
+      delete in;  // its own give-back finds nothing left to send
+      _exit(0);
+    }, &status);
+    if (bySignal) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const std::string back = std::string("\x1b[<u") + kXtermModesBack + "<undo>";
+    const size_t at = out.find(back);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1b[<u", at + 1), std::string::npos) << "popped twice: " << out;
+  }
 }
 
 }  // namespace

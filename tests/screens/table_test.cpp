@@ -253,6 +253,18 @@ TEST_F(TableEngine, TheLocatorGoesOnAfterAPauseInTyping) {
   EXPECT_EQ(listed(snap(1))[static_cast<size_t>(bar(snap(1)) - 1)], "HO");
 }
 
+// A character code page 437 cannot hold (the decoder's Untypable) typed into the
+// locator beeps and leaves what was typed around it.
+TEST_F(TableEngine, TheLocatorRefusesACharacterOutsideTheCodePageAndKeepsTheRest) {
+  twelve();
+  keys({'H', key::Untypable, 'O', 0, kReject});
+  run();
+  ASSERT_EQ(snaps().size(), 1u);
+  EXPECT_EQ(locatorText(snap(0)), "HO");
+  EXPECT_EQ(listed(snap(0))[static_cast<size_t>(bar(snap(0)) - 1)], "HO");
+  EXPECT_EQ(beeps(), 1);
+}
+
 TEST_F(TableEngine, KeysTypedAheadAreTakenWithoutASearchEach) {
   std::vector<std::string> many;
   for (char a = 'A'; a <= 'Z'; ++a)

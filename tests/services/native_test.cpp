@@ -41,6 +41,9 @@ TEST(Proper, CapitalisesWordsByTheRules) {
       {"caf\x82 cr\x8Ame", "Caf\x82 Cr\x8Ame"},
       {"\x82ric", "\x90ric"},
       {"\x90MILE Z\x99LLER", "\x90mile Z\x94ller"},
+      // ß (0xE1) is a small letter without a capital: inside a word it stays small.
+      {"stra\xE1" "e", "Stra\xE1" "e"},
+      {"GRO\xE1" "E STRA\xE1" "E 5", "Gro\xE1" "e Stra\xE1" "e 5"},
   };
   for (const Case& c : cases) EXPECT_EQ(PROPER(c.in), c.out) << "input \"" << c.in << "\"";
 }

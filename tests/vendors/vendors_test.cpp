@@ -19,6 +19,7 @@
 #include "runtime/picture.h"
 #include "services/globals.h"
 #include "services/procedures.h"
+#include "services/status_notice.h"
 #include "support/screen_data.h"
 
 namespace {
@@ -99,6 +100,22 @@ TEST_F(Vendors, TheVendorTableShowsItsLayoutListDetailsAndMarks) {
     EXPECT_NE(s.text.find(legend), std::string::npos) << legend;
   EXPECT_EQ(s.cursorRow, TR(3));   // the locator's cursor
   EXPECT_EQ(s.cursorCol, TC(20));
+}
+
+// After a form closes, by F10 or by Esc (with "Save Changes?" answered No after
+// an edit), the cursor is on the table's locator at once (not where the form's
+// field was until the next key).
+TEST_F(Vendors, AfterTheFormClosesTheCursorIsOnTheLocator) {
+  fullVendor("ACME");
+  keys({0, key::Enter, 0, kReject, 0, key::Enter, 0, kAccept, 0, key::Enter, key::Enter, key::Enter, key::Enter,
+        'x', kReject, 'N', 0, kReject});
+  run(VENDOR);
+  ASSERT_EQ(snaps().size(), 6u);
+  for (size_t i : {0u, 2u, 4u, 5u}) {
+    EXPECT_EQ(snap(i).cursorRow, TR(3)) << i;   // the locator's cursor
+    EXPECT_EQ(snap(i).cursorCol, TC(20)) << i;
+  }
+  EXPECT_NE(snap(1).cursorRow, TR(3));          // in the form: on its field
 }
 
 TEST_F(Vendors, EnterOpensTheFormForAChangeAndDelForADelete) {
@@ -243,6 +260,33 @@ TEST_F(Vendors, TheFirstPhoneIsRequired) {
   EXPECT_EQ(snap(2).cursorRow, 11);   // AcceptKey's run stops on it
   EXPECT_EQ(Mem.Action, 2);
   EXPECT_EQ(storedVendor("ACME")->PHONE1.get(), 2175551234);
+}
+
+// A zip of one digit: Tab does not leave it (the screen would show "6" while the
+// old zip is saved), the status line says why, F10 stops on it with the reason,
+// and what is finally saved is what the screen shows.
+TEST_F(Vendors, AZipThatIsNoZipIsRefusedWithTheReasonAndNeverSavedUnseen) {
+  rt::setHelpFile(std::string(ZEPH_SOURCE_DIR) + "/help/HELP.HLP");
+  screens::installFieldNotices();
+  fullVendor("ACME");
+  VENDORS.open(rt::OpenMode::Shared);
+  Mem.VendorsOpen = 1;
+  VEN.CODE = "ACME";
+  VENDORS.get(VendorsRecord::VEND_KEY);
+  Mem.Action = 2;
+  for (int i = 0; i < 6; ++i) keys({key::Enter});   // code, status, name, address, city, state
+  keys({key::CtrlEnd, '6', key::Tab, 0, kAccept, 0, key::Esc, '6', '2', '7', '0', '2', kAccept});
+  run(VENDOR_UPD);
+  rt::setNoticeHook({});
+  rt::setHelpFile("");
+  ASSERT_EQ(snaps().size(), 2u);
+  for (const Snapshot& s : snaps()) {
+    EXPECT_EQ(trimmed(s.row(25)), "Zip Code takes 5 or 9 digits") << s.text;
+    EXPECT_EQ(s.at(8, 55, 10), "6    -    ");
+    EXPECT_EQ(s.cursorRow, 8);   // still on the zip
+  }
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(storedVendor("ACME")->ZIP.get(), 627020000);
 }
 
 // The help id of every field, in ACCEPT order (the date is reached with Up).
