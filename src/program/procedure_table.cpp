@@ -1,6 +1,7 @@
 #include "program/procedure_table.h"
 
 #include "services/procedures.h"
+#include "vendors/balance.h"
 #include "vendors/vendors.h"
 
 namespace zeph {
@@ -10,6 +11,7 @@ void installProcedureTable() {
       {"VENDOR", VENDOR},
       {"VENDOR2", VENDOR2},
       {"VENDOR_UPD", VENDOR_UPD},
+      {"BALUPDATE", BALUPDATE},
   };
   setProcedureTable(table);
 }

@@ -198,3 +198,58 @@ column_of() {
   prefix=${line%%"$2"*}
   echo $(( ${#prefix} + 1 ))
 }
+
+# multi_user_program: the multi-user build of the program (files shared between
+# stations) becomes $ZEPH_BIN. It lives in build-multi (or $ZEPH_MULTI_BUILD_DIR)
+# and is brought up to date first, only the program itself; tests that run side
+# by side take turns at building it.
+multi_user_program() {
+  local dir=${ZEPH_MULTI_BUILD_DIR:-${ZEPH_SOURCE_DIR:?}/build-multi}
+  mkdir -p "$dir" || fail "cannot make $dir"
+  (
+    flock 9
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+      cmake -S "$ZEPH_SOURCE_DIR" -B "$dir" -DZEPH_MULTI_USER=ON -DZEPH_BENCH=OFF >/dev/null || exit 1
+    fi
+    cmake --build "$dir" --target zeph -j 2
+  ) 9>"$dir/.e2e-build.lock" >"$E2E_DIR/.multi-build.out" 2>&1 \
+    || fail "could not build the multi-user program: $(tail -20 "$E2E_DIR/.multi-build.out")"
+  ZEPH_BIN="$dir/zeph"
+}
+
+# A second station: the program in a session of its own ("zeph2") on the test's
+# server and directory, started with `--root $E2E_DIR` and ARGS. Its exit code
+# lands in $E2E_DIR/.exit-status2 and its output in $E2E_OUTPUT2, as for the first.
+zeph_start2() {
+  E2E_EXIT_FILE2="$E2E_DIR/.exit-status2"
+  E2E_OUTPUT2="$E2E_DIR/.terminal-output2"
+  rm -f "$E2E_EXIT_FILE2"
+  : >"$E2E_OUTPUT2"
+  local cmd a
+  cmd="cd $(printf %q "$E2E_DIR") && $(printf %q "$ZEPH_BIN") --root $(printf %q "$E2E_DIR")"
+  for a in "$@"; do cmd+=" $(printf %q "$a")"; done
+  cmd+="; echo \$? >$(printf %q "$E2E_EXIT_FILE2.tmp"); mv $(printf %q "$E2E_EXIT_FILE2.tmp") $(printf %q "$E2E_EXIT_FILE2")"
+  tmux_cmd new-session -d -s zeph2 -x 80 -y 25 -e LANG=C.UTF-8 "sleep 600" || fail "could not start station 2"
+  tmux_cmd pipe-pane -t zeph2 "cat >>$(printf %q "$E2E_OUTPUT2")"
+  tmux_cmd respawn-pane -k -t zeph2 -e LANG=C.UTF-8 "$cmd" || fail "could not start zeph at station 2"
+}
+screen2() { tmux_cmd capture-pane -p -t zeph2; }
+press2() { local k; for k in "$@"; do tmux_cmd send-keys -t zeph2 "$k"; done; }
+type2() { tmux_cmd send-keys -t zeph2 -l -- "$1"; }
+output2_has() { grep -qF -- "$1" "$E2E_OUTPUT2"; }
+wait_for2() {
+  local limit=${2:-$E2E_TIMEOUT} start=$SECONDS
+  while ! screen2 | grep -qF -- "$1"; do
+    [ $((SECONDS - start)) -ge "$limit" ] && { echo "--- station 2 ---" >&2; screen2 >&2; fail "station 2 timed out waiting for: $1"; }
+    sleep 0.05
+  done
+}
+# expect_exit2 CODE: station 2's program ends with this exit code.
+expect_exit2() {
+  local start=$SECONDS
+  while [ ! -s "$E2E_EXIT_FILE2" ]; do
+    [ $((SECONDS - start)) -ge "$E2E_TIMEOUT" ] && fail "the program at station 2 did not end"
+    sleep 0.05
+  done
+  [ "$(cat "$E2E_EXIT_FILE2")" = "$1" ] || fail "station 2's exit code $(cat "$E2E_EXIT_FILE2"), expected $1"
+}

@@ -1,0 +1,42 @@
+#include "support/holding_station.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "runtime/errors.h"
+
+HoldingStation::HoldingStation(const std::string& code, int holdMs, const Action& whileHolding, int settleMs) {
+  int up[2];
+  if (pipe(up) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(up[0]);
+    VendorsRecord buf;
+    rt::RecordFile file(data::vendorsDef(), buf);
+    file.open(rt::OpenMode::Shared);
+    buf.CODE = code;
+    file.hold();
+    file.get(VendorsRecord::VEND_KEY);
+    const char c = rt::errorCode() == 0 ? 'h' : 'e';
+    (void)!write(up[1], &c, 1);
+    usleep(static_cast<useconds_t>(settleMs) * 1000);
+    if (whileHolding) whileHolding(buf, file);
+    const int status = rt::errorCode() == 0 ? 0 : 1;
+    usleep(static_cast<useconds_t>(holdMs) * 1000);
+    _exit(status);
+  }
+  close(up[1]);
+  pollfd p{up[0], POLLIN, 0};
+  char c = 0;
+  if (poll(&p, 1, 5000) == 1 && read(up[0], &c, 1) == 1) held_ = c == 'h';
+  close(up[0]);
+}
+
+int HoldingStation::join() {
+  int status = 0;
+  if (pid_ > 0) waitpid(pid_, &status, 0);
+  const bool ran = pid_ > 0;
+  pid_ = -1;
+  return ran && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
