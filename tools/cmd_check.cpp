@@ -7,10 +7,13 @@
 // Passwords in the clear are problems: USER_'s PASSWORD must be blank, and its
 // PASSHASH column holds hashes only.
 // Files are read only; nothing is repaired (the program rebuilds keys itself
-// when it opens a file whose keys differ).
+// when it opens a file whose keys differ). The one change check makes comes
+// first: units of work that a killed station left unfinished are finished
+// (rolled forward or back, unit_journal.h), as any station's next open would.
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
@@ -22,6 +25,7 @@
 #include "runtime/errors.h"
 #include "runtime/password_hash.h"
 #include "runtime/sqlite_storage.h"
+#include "runtime/unit_of_work.h"
 #include "tool_files.h"
 
 namespace {
@@ -269,16 +273,48 @@ FileResult checkFile(const rt::FileDef& def, Progress& progress) {
   return r;
 }
 
+std::string padded(const std::string& name) {
+  return name + std::string(name.size() < 9 ? 9 - name.size() : 1, ' ');
+}
+
+std::string plural(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Finishes the units of work left unfinished and says what it did; false when
+// something is wrong with them.
+bool checkUnits() {
+  const bool begun = std::filesystem::exists(rt::unitJournalPath(rt::driveRoot()));
+  const rt::UnitRecovery r = rt::recoverUnits();
+  std::string head = padded("UNITS") + rt::kUnitJournal + ": ";
+  std::vector<std::string> done;
+  if (r.forward) done.push_back(plural(r.forward, "unfinished unit", "unfinished units") + " rolled forward");
+  if (r.back) done.push_back(plural(r.back, "unfinished unit", "unfinished units") + " rolled back");
+  if (r.left) done.push_back(plural(r.left, "unit", "units") + " left unfinished");
+  if (!r.problems.empty()) {
+    std::printf("%sPROBLEMS:\n", head.c_str());
+    for (const std::string& p : r.problems) std::printf("    %s\n", p.c_str());
+  } else if (done.empty()) {
+    std::printf("%s%s\n", head.c_str(),
+                begun ? "no unfinished unit" : "none (no unit of work was begun here)");
+  } else {
+    std::string line;
+    for (const std::string& d : done) line += (line.empty() ? "" : ", ") + d;
+    std::printf("%s%s\n", head.c_str(), line.c_str());
+  }
+  for (const std::string& n : r.notes) std::printf("    %s\n", n.c_str());
+  return r.problems.empty();
+}
+
 }  // namespace
 
 int cmdCheck(const CommandLine&) {
   Progress progress;
-  int bad = 0;
+  int bad = checkUnits() ? 0 : 1;
   for (const rt::FileDef* def : data::allFileDefs()) {
     FileResult r = checkFile(*def, progress);
     progress.finish();
-    std::string head = def->name + std::string(def->name.size() < 9 ? 9 - def->name.size() : 1, ' ') +
-                       shownPath(*def) + ": ";
+    std::string head = padded(def->name) + shownPath(*def) + ": ";
     if (r.records >= 0) head += std::to_string(r.records) + (r.records == 1 ? " record, " : " records, ");
     if (!r.problems.empty()) {
       ++bad;

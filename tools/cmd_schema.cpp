@@ -9,6 +9,7 @@
 #include "data/records_defs.h"
 #include "runtime/dates.h"
 #include "runtime/sqlite_storage.h"
+#include "runtime/unit_journal.h"
 
 namespace {
 
@@ -74,19 +75,25 @@ std::string storedAs(const rt::FieldDef& f) {
   return "number";
 }
 
-// A long CREATE TABLE with one column to a line.
+// A long CREATE TABLE with one column (or table constraint) to a line.
 std::string readable(const std::string& sql) {
   size_t open = sql.find('(');
   if (sql.size() <= 80 || open == std::string::npos || sql.back() != ')') return sql;
   std::string out = sql.substr(0, open + 1) + "\n  ";
   std::string body = sql.substr(open + 1, sql.size() - open - 2);
+  int depth = 0;
+  bool quoted = false;
   for (size_t i = 0; i < body.size(); ++i) {
-    if (body.compare(i, 3, ", \"") == 0) {
+    const char c = body[i];
+    if (c == '\'') quoted = !quoted;
+    if (!quoted && c == '(') ++depth;
+    if (!quoted && c == ')') --depth;
+    if (!quoted && depth == 0 && body.compare(i, 2, ", ") == 0) {
       out += ",\n  ";
       ++i;
       continue;
     }
-    out += body[i];
+    out += c;
   }
   return out + "\n)";
 }
@@ -119,6 +126,46 @@ void printFile(const rt::FileDef& def) {
   std::printf("```\n\n");
 }
 
+const char* kJournal =
+    "The journal of units of work: writes to several data files that the program\n"
+    "keeps all or none (posting a payment writes PAYMENTP, ORDERAP and VENDORS). It\n"
+    "is made by the first unit begun under the drive root, an SQLite 3 database in\n"
+    "WAL mode with synchronous FULL like the data files. Each row of `UNITS` is a\n"
+    "unit that is not finished: its station is writing it now, or died doing so.\n"
+    "\n"
+    "- `UNITS`: `STATE` is `APPLY` (to be completed) or `UNDO` (to be undone);\n"
+    "  `STARTED` the time in UTC, `STATION` the process id of the station that\n"
+    "  began it, `PROBLEM` why the last recovery could not finish it.\n"
+    "- `UNIT_WRITES`: its writes in order (`WRITE` 1, 2 ...): the data file's\n"
+    "  `PATH` (relative to the drive root, absolute for a file outside it), its\n"
+    "  `TABLE`, the `OP` (`ADD`, `PUT` or `DELETE`) and the record's `RECNO`.\n"
+    "- `UNIT_VALUES`: each write's row as it was (`IMAGE` `BEFORE`, none for an\n"
+    "  `ADD`) and as it is to be (`AFTER`, none for a `DELETE`), one row per column\n"
+    "  but RECNO: its `NAME` and its `VALUE`, exactly as the data file stores it.\n"
+    "- A station at work on unit N holds a write lock on byte 2^32 + N of\n"
+    "  `UNITS.JNL.lck`, an open-file-description lock as on the data files. A unit\n"
+    "  whose byte is free was left by a station that died.\n"
+    "- The next station that opens a data file, or `zeph-data check`, finishes such\n"
+    "  a unit. A record that a unit writes twice (a `DELETE` and an `ADD` that takes\n"
+    "  its number, in a file that reuses numbers) is as it was at the `BEFORE` image\n"
+    "  of its first write and as it is to be at the `AFTER` image of its last. When\n"
+    "  `STATE` is `APPLY` and every record is as it was or already as it is to be,\n"
+    "  the unit is completed: the `AFTER` images of the records still as they were\n"
+    "  are written, in `WRITE` order. Otherwise (`STATE` `UNDO`, a record another\n"
+    "  program changed meanwhile, or a completion that fails, such as an `ADD` whose\n"
+    "  unique key another program took) `STATE` becomes `UNDO` and the unit is\n"
+    "  undone: the `BEFORE` images of the records already as they are to be are\n"
+    "  written back, newest write first; a record another program changed is left\n"
+    "  as that program made it. Then the unit's rows are deleted. Until then the\n"
+    "  files may hold part of the unit: a program that needs them consistent waits\n"
+    "  while `UNITS` has rows, and changes no record named in `UNIT_WRITES`.\n";
+
+void printJournal() {
+  std::printf("### UNITS: `%s`\n\n%s\n```sql\n", rt::kUnitJournal, kJournal);
+  for (const std::string& sql : rt::unitJournalSchema()) std::printf("%s;\n", readable(sql).c_str());
+  std::printf("```\n\n");
+}
+
 }  // namespace
 
 int cmdSchema(const CommandLine&) {
@@ -126,5 +173,6 @@ int cmdSchema(const CommandLine&) {
   intro.replace(intro.find("%DAY%"), 5, std::to_string(rt::dayNumber(2024, 1, 1)));
   std::printf("%s\n", intro.c_str());
   for (const rt::FileDef* def : data::allFileDefs()) printFile(*def);
+  printJournal();
   return kExitOk;
 }

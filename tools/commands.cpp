@@ -49,7 +49,8 @@ const std::vector<CommandInfo>& commands() {
        "\n"
        "Checks every data file: the database's integrity, the keys against the\n"
        "definitions, the record count, and that every value fits its field. Says per\n"
-       "file what it found; exits with 1 when anything is wrong. Changes nothing.\n"},
+       "file what it found; exits with 1 when anything is wrong. Changes nothing but\n"
+       "units of work a stopped station left unfinished: those it finishes first.\n"},
       {"user", cmdUser, 1, 3, {"number"},
        "usage: zeph-data user add NAME [--number N]    a new user, with a password\n"
        "       zeph-data user passwd NAME              a new password\n"

@@ -24,6 +24,7 @@ const char* standardErrorText(int code) {
     case NoCreateAttribute: return "NO CREATE ATTRIBUTE";
     case ExclusiveAccessRequired: return "EXCLUSIVE ACCESS REQUIRED";
     case MemoFileMissing: return "MEMO FILE MISSING";
+    case FileExists: return "FILE EXISTS";
     case BadRecord: return "BAD RECORD DECLARATION";
     case StorageError: return "FILE SYSTEM ERROR";
     default: return "UNKNOWN ERROR";

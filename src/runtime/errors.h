@@ -23,6 +23,7 @@ enum ErrorCode : int {
   NoCreateAttribute = 54,      // "NO CREATE ATTRIBUTE"
   ExclusiveAccessRequired = 63,// "EXCLUSIVE ACCESS REQUIRED"
   MemoFileMissing = 73,        // "MEMO FILE MISSING"
+  FileExists = 80,             // "FILE EXISTS": an exclusive create found the name taken
   BadRecord = 90,              // "BAD RECORD DECLARATION": a stored value does not fit its field
   StorageError = 91,           // "FILE SYSTEM ERROR": the storage engine failed (text says how)
 };

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <vector>
 
 #include "runtime/errors.h"
 #include "runtime/sqlite_storage.h"
+#include "runtime/unit_of_work.h"
 
 namespace rt {
 namespace {
@@ -38,6 +40,29 @@ double holdWaitSeconds() { return g_holdWait; }
 
 void pauseReads() {
   for (RecordFile* f : everyFile()) f->pauseRead();
+}
+
+std::string databasePath(const FileDef& def) {
+  const std::string path = resolvePath(def);
+  if (def.base != FileBase::CurrentDir) return path;
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
+}
+
+std::vector<std::string> openDatabases() {
+  std::vector<std::string> out;
+  for (RecordFile* f : everyFile())
+    if (f->isOpen()) out.push_back(databasePath(f->def()));
+  return out;
+}
+
+void RecordFile::newStorage() {
+  static uint64_t serial = 0;
+  store_ = makeSqliteStorage(def_, resolvePath(def_));
+  opened_ = ++serial;
+  current_ = 0;
+  holdNext_ = false;
 }
 
 RecordFile::RecordFile(const FileDef& def, Record& buffer) : def_(def), buf_(buffer) {
@@ -92,9 +117,8 @@ void RecordFile::finish(int code) {
 void RecordFile::open(OpenMode mode) {
   if (isOpen()) return setError(FileAlreadyOpen);
   if (!layoutSound()) return;
-  store_ = makeSqliteStorage(def_, resolvePath(def_));
-  current_ = 0;
-  holdNext_ = false;
+  recoverUnits();
+  newStorage();
   finish(store_->open(mode, true));
 }
 
@@ -102,9 +126,7 @@ void RecordFile::create() {
   if (!def_.creatable) return setError(NoCreateAttribute);
   if (isOpen()) return setError(FileAlreadyOpen);
   if (!layoutSound()) return;
-  store_ = makeSqliteStorage(def_, resolvePath(def_));
-  current_ = 0;
-  holdNext_ = false;
+  newStorage();
   finish(store_->create());
 }
 
@@ -119,9 +141,7 @@ void RecordFile::close() {
 void RecordFile::build() {
   if (!isOpen()) {
     if (!layoutSound()) return;
-    store_ = makeSqliteStorage(def_, resolvePath(def_));
-    current_ = 0;
-    holdNext_ = false;
+    newStorage();
     if (int c = store_->open(OpenMode::Exclusive, false)) return finish(c);
   }
   finish(store_->build());

@@ -36,11 +36,15 @@
 //  - eof(), bof(), pointer(), records() and duplicate() leave the last error as it
 //    was unless they fail, so a check after an operation still sees its error.
 //
+//  - Before a file is opened, the units of work (unit_of_work.h) that a killed
+//    station left unfinished are finished (recoverUnits).
+//
 // Storage sits behind the Storage interface (storage.h): SQLite now.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/file_def.h"
 #include "runtime/record.h"
@@ -68,6 +72,12 @@ constexpr int kRecordOrder = -1;   // "key" index meaning: in record-number orde
 // no read open, which would stop the shared write log from being checkpointed and
 // let it grow with every other station's writes for as long as the station idles.
 void pauseReads();
+
+// For units of work (unit_of_work.h): a file's database as every station names
+// it (current-directory files by their absolute path), and the databases of
+// every file this process has open.
+std::string databasePath(const FileDef& def);
+std::vector<std::string> openDatabases();
 
 class RecordFile {
  public:
@@ -162,6 +172,8 @@ class RecordFile {
   void pauseRead();
 
  private:
+  friend class UnitOfWork;
+  void newStorage();
   bool ready();                      // open, else 37
   bool readyFor(int key);            // open and a key of the file (or kRecordOrder), else 37 or 90
   bool layoutSound();                // the definition adds up, else 90
@@ -174,6 +186,7 @@ class RecordFile {
   Record& buf_;
   std::unique_ptr<Storage> store_;
   int64_t current_ = 0;
+  uint64_t opened_ = 0;              // which storage object: a unit notices a file reopened
   bool holdNext_ = false;
   double holdWait_ = 0;
 };

@@ -46,6 +46,7 @@
 
 namespace rt {
 
+class OutputSink;
 using ReportSection = std::vector<std::string>;
 using PageSection = std::function<ReportSection(int pageNumber)>;
 
@@ -78,14 +79,13 @@ class Report {
   bool fellBackToPrinter() const { return fellBack_; }
 
  private:
-  class Sink;
   bool startPage();
   bool endPage();
   bool write(const ReportSection& lines);
   int footerLines() const;
 
   ReportLayout layout_;
-  std::unique_ptr<Sink> sink_;
+  std::unique_ptr<OutputSink> sink_;
   std::string target_;
   bool fellBack_ = false;
   bool pageOpen_ = false;

@@ -18,6 +18,7 @@
 
 #include "runtime/cp437.h"
 #include "runtime/errors.h"
+#include "runtime/sqlite_values.h"
 #include "runtime/station_lock.h"
 
 namespace rt {
@@ -30,72 +31,10 @@ constexpr int kDefaultCacheKiB = 2000;
 constexpr int kBatchCacheKiB = 65536;
 constexpr int64_t kWalSizeLimit = int64_t{16} << 20;
 
-// `s` between `quote` characters, a quote inside doubled (SQL's quoting rule).
-std::string sqlQuoted(std::string_view s, char quote) {
-  std::string q(1, quote);
-  for (char c : s) {
-    if (c == quote) q += quote;
-    q += c;
-  }
-  return q + quote;
-}
-
-std::string sqlName(std::string_view name) { return sqlQuoted(name, '"'); }
-std::string sqlText(std::string_view s) { return sqlQuoted(s, '\''); }
-
-// One key column's value, as bound to a statement or read from a row.
-struct Value {
-  enum Type : uint8_t { Int, Real, Text, Blob } type = Int;
-  int64_t i = 0;
-  double d = 0;
-  std::string s;
-};
+using sqlite::isAscii;
+using sqlite::storageText;
+using sqlite::Value;
 using Values = std::vector<Value>;
-
-void bindValue(sqlite3_stmt* st, int at, const Value& v) {
-  switch (v.type) {
-    case Value::Int: sqlite3_bind_int64(st, at, v.i); break;
-    case Value::Real: sqlite3_bind_double(st, at, v.d); break;
-    case Value::Text:
-      sqlite3_bind_text(st, at, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC);
-      break;
-    case Value::Blob:
-      sqlite3_bind_blob(st, at, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC);
-      break;
-  }
-}
-
-void columnValue(sqlite3_stmt* st, int col, Value& v) {
-  switch (sqlite3_column_type(st, col)) {
-    case SQLITE_INTEGER: v.type = Value::Int; v.i = sqlite3_column_int64(st, col); break;
-    case SQLITE_FLOAT: v.type = Value::Real; v.d = sqlite3_column_double(st, col); break;
-    case SQLITE_BLOB: {
-      v.type = Value::Blob;
-      const void* p = sqlite3_column_blob(st, col);
-      v.s.assign(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st, col)));
-      break;
-    }
-    case SQLITE_NULL: v.type = Value::Int; v.i = 0; break;
-    default: {
-      v.type = Value::Text;
-      const unsigned char* p = sqlite3_column_text(st, col);
-      v.s.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st, col)));
-    }
-  }
-}
-
-bool isAscii(const char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
-  return true;
-}
-
-// Code page 437 text as stored: trailing blanks removed, UTF-8.
-void storageText(std::string_view bytes, std::string& out) {
-  while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
-  if (isAscii(bytes.data(), bytes.size())) out.assign(bytes);
-  else out = cp437::toStorageUtf8(bytes);
-}
 
 int64_t typeMin(const FieldDef& f) {
   switch (f.type) {
@@ -214,6 +153,11 @@ class SqliteStorage final : public Storage {
   int holdRecord(int64_t recno, double waitSeconds) override;
   void releaseRecord() override;
   int64_t heldRecord() const override { return held_; }
+  int holdForUnit(int64_t recno, double waitSeconds) override;
+  void releaseUnitHold(int64_t recno) override;
+  bool holds(int64_t recno) const override {
+    return recno != 0 && (held_ == recno || unitHolds_.count(recno) != 0);
+  }
 
   // A batch gets a large page cache, so a bulk load does not spill pages to the
   // log again and again; the file's own cache size comes back at its end.
@@ -310,12 +254,13 @@ class SqliteStorage final : public Storage {
   OpenMode mode_ = OpenMode::Shared;
   StationLock lock_;
   int64_t held_ = 0;
+  std::map<int64_t, int> unitHolds_;   // record number -> how many unit holds
   std::vector<sqlite3_stmt*> stmts_;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* update_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* count_ = nullptr;
-  std::vector<std::string> texts_;   // bound text of a write, kept until it steps
+  Values bound_;                     // bound values of a write, kept until it steps
   int cacheKiB_ = 0;                 // the caller's cache hint, 0 = default
   Position pos_;
   Cursor cur_;
@@ -350,8 +295,8 @@ std::string normalized(std::string s) {
 
 SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
     : def_(def), path_(std::move(path)), scratch_(def) {
-  table_ = sqlName(def.name);
-  countTable_ = sqlName(def.name + "_RECORDS");
+  table_ = sqlite::name(def.name);
+  countTable_ = sqlite::name(def.name + "_RECORDS");
   column_.assign(def.fields.size(), -1);
   columns_ = "\"RECNO\"";
   std::string tableSql = "CREATE TABLE " + table_ + " (\"RECNO\" INTEGER PRIMARY KEY" +
@@ -361,21 +306,21 @@ SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
     if (f.type == FieldType::Group) continue;
     column_[i] = static_cast<int>(stored_.size()) + 1;
     stored_.push_back(static_cast<int>(i));
-    columns_ += "," + sqlName(f.name);
+    columns_ += "," + sqlite::name(f.name);
     const char* decl = f.type == FieldType::String ? " TEXT NOT NULL DEFAULT ''"
                        : f.type == FieldType::Real ? " REAL NOT NULL DEFAULT 0"
                                                    : " INTEGER NOT NULL DEFAULT 0";
-    tableSql += ", " + sqlName(f.name) + decl;
+    tableSql += ", " + sqlite::name(f.name) + decl;
   }
   for (const SideColumnDef& c : def.sideColumns) tableSql += ", " + sideColumnSql(c);
   tableSql += ")";
   schema_.push_back(tableSql);
   schema_.push_back("CREATE TABLE " + countTable_ + " (n INTEGER NOT NULL)");
   schema_.push_back("INSERT INTO " + countTable_ + " VALUES (0)");
-  const std::string addTrigger = "CREATE TRIGGER " + sqlName(def.name + "_RECORDS_ADD") +
+  const std::string addTrigger = "CREATE TRIGGER " + sqlite::name(def.name + "_RECORDS_ADD") +
                                  " AFTER INSERT ON " + table_ + " BEGIN UPDATE " + countTable_ +
                                  " SET n = n + 1; END";
-  const std::string delTrigger = "CREATE TRIGGER " + sqlName(def.name + "_RECORDS_DELETE") +
+  const std::string delTrigger = "CREATE TRIGGER " + sqlite::name(def.name + "_RECORDS_DELETE") +
                                  " AFTER DELETE ON " + table_ + " BEGIN UPDATE " + countTable_ +
                                  " SET n = n - 1; END";
   schema_.push_back(addTrigger);
@@ -387,11 +332,11 @@ SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
     KeySql ks;
     ks.arity = static_cast<int>(k.fields.size());
     const std::string indexName = def.name + "_" + k.name;
-    ks.index = sqlName(indexName);
+    ks.index = sqlite::name(indexName);
     std::string cols, params, asc, desc, cond;
     for (size_t j = 0; j < k.fields.size(); ++j) {
       const FieldDef& f = def.fields[k.fields[j]];
-      const std::string c = sqlName(f.name);
+      const std::string c = sqlite::name(f.name);
       const std::string sep = j ? ", " : "";
       cols += sep + c;
       params += sep + "?";
@@ -415,26 +360,9 @@ SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
   sidePut_.assign(def.sideColumns.size(), nullptr);
 }
 
-// The run time's reason for an SQLite result code (errors.h); the system's error
-// number tells a full disk among the I/O errors.
-std::string_view sqliteReason(int rc, int systemErrno) {
-  switch (rc & 0xFF) {
-    case SQLITE_FULL: return "DISK FULL";
-    case SQLITE_IOERR:
-      if (rc == SQLITE_IOERR_NOMEM) return "OUT OF MEMORY";
-      if (std::string_view r = systemErrorReason(systemErrno); !r.empty()) return r;
-      return "DISK ERROR";
-    case SQLITE_CORRUPT: case SQLITE_NOTADB: return "FILE DAMAGED";
-    case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_PROTOCOL: return "FILE BUSY";
-    case SQLITE_CANTOPEN: return "CANNOT OPEN FILE";
-    case SQLITE_NOMEM: return "OUT OF MEMORY";
-    default: return {};
-  }
-}
-
 int SqliteStorage::fail(int rc) {
   detail_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-  reason_ = sqliteReason(rc, db_ ? sqlite3_system_errno(db_) : 0);
+  reason_ = sqlite::reason(rc, db_ ? sqlite3_system_errno(db_) : 0);
   switch (rc & 0xFF) {
     case SQLITE_CONSTRAINT:
       if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) return DuplicateKey;
@@ -506,7 +434,7 @@ int SqliteStorage::open(OpenMode mode, bool checkKeys) {
 }
 
 int SqliteStorage::checkTable() {
-  sqlite3_stmt* st = prepare("SELECT name, pk FROM pragma_table_info(" + sqlText(def_.name) + ")");
+  sqlite3_stmt* st = prepare("SELECT name, pk FROM pragma_table_info(" + sqlite::text(def_.name) + ")");
   if (!st) return fail(sqlite3_errcode(db_));
   std::vector<std::string> names;
   bool recno = false;
@@ -631,7 +559,7 @@ int SqliteStorage::build() {
       while (sqlite3_step(st) == SQLITE_ROW) {
         const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        drops.push_back((type == "index" ? "DROP INDEX " : "DROP TRIGGER ") + sqlName(name));
+        drops.push_back((type == "index" ? "DROP INDEX " : "DROP TRIGGER ") + sqlite::name(name));
       }
       sqlite3_finalize(st);
     }
@@ -680,6 +608,7 @@ void SqliteStorage::close() {
   }
   lock_.close();
   held_ = 0;
+  unitHolds_.clear();
   pos_ = Position{};
 }
 
@@ -687,7 +616,7 @@ sqlite3_stmt* SqliteStorage::prepare(const std::string& sql) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
     detail_ = sqlite3_errmsg(db_);
-    reason_ = sqliteReason(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_));
+    reason_ = sqlite::reason(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_));
     return nullptr;
   }
   return st;
@@ -820,7 +749,7 @@ int SqliteStorage::startCursor(Direction d) {
   }
   int at = 1;
   if (bindValues)
-    for (const Value& v : pos_.values) bindValue(st, at++, v);
+    for (const Value& v : pos_.values) sqlite::bind(st, at++, v);
   if (bindRecno) sqlite3_bind_int64(st, at, recnoBind);
   cur_.st = st;
   return 0;
@@ -851,7 +780,7 @@ int SqliteStorage::stepCursor() {
       return StorageError;
     }
     int at = 1;
-    for (const Value& v : cur_.seek) bindValue(st, at++, v);
+    for (const Value& v : cur_.seek) sqlite::bind(st, at++, v);
     cur_.st = st;
   }
 }
@@ -893,7 +822,7 @@ void SqliteStorage::rowKeyValues(sqlite3_stmt* st, int key, Values& out) const {
   }
   const KeyDef& k = def_.keys[key];
   out.resize(k.fields.size());
-  for (size_t j = 0; j < k.fields.size(); ++j) columnValue(st, column_[k.fields[j]], out[j]);
+  for (size_t j = 0; j < k.fields.size(); ++j) sqlite::column(st, column_[k.fields[j]], out[j]);
 }
 
 void SqliteStorage::takeRow(Record& out, int64_t& recno) {
@@ -974,7 +903,7 @@ int SqliteStorage::getByKey(int key, Record& io, int64_t& recno) {
   Values vals;
   keyValues(key, io, false, vals);
   int at = 1;
-  for (const Value& v : vals) bindValue(st, at++, v);
+  for (const Value& v : vals) sqlite::bind(st, at++, v);
   const int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) return RecordNotFound;
   if (rc != SQLITE_ROW) return fail(rc);
@@ -1011,27 +940,16 @@ int SqliteStorage::getByRecord(int64_t recno, Record& out) {
 // ---- writing ----
 
 void SqliteStorage::bindRecord(sqlite3_stmt* st, const Record& r) {
-  texts_.resize(stored_.size());
+  bound_.resize(stored_.size());
   for (size_t j = 0; j < stored_.size(); ++j) {
-    const int f = stored_[j];
-    const FieldDef& fd = def_.fields[f];
-    const int at = static_cast<int>(j) + 1;
-    switch (fd.type) {
-      case FieldType::String:
-        storageText(std::string_view(reinterpret_cast<const char*>(r.data() + fd.offset),
-                                     static_cast<size_t>(fd.size)),
-                    texts_[j]);
-        sqlite3_bind_text(st, at, texts_[j].data(), static_cast<int>(texts_[j].size()), SQLITE_STATIC);
-        break;
-      case FieldType::Real: sqlite3_bind_double(st, at, r.getReal(f)); break;
-      default: sqlite3_bind_int64(st, at, r.getInt(f)); break;
-    }
+    sqlite::storedValue(r, stored_[j], bound_[j]);
+    sqlite::bind(st, static_cast<int>(j) + 1, bound_[j]);
   }
 }
 
 int SqliteStorage::guardWrite(int64_t recno, bool& lockedHere) {
   lockedHere = false;
-  if (held_ == recno) return 0;
+  if (holds(recno)) return 0;
   if (!lock_.tryLockRecord(recno)) return RecordHeld;
   lockedHere = true;
   return 0;
@@ -1043,7 +961,7 @@ int SqliteStorage::add(const Record& r, int64_t& recno) {
   if (!insert_) {
     std::string cols, params;
     for (size_t j = 0; j < stored_.size(); ++j) {
-      cols += (j ? "," : "") + sqlName(def_.fields[stored_[j]].name);
+      cols += (j ? "," : "") + sqlite::name(def_.fields[stored_[j]].name);
       params += j ? ",?" : "?";
     }
     insert_ = prepare("INSERT INTO " + table_ + " (" + cols + ") VALUES (" + params + ")");
@@ -1065,7 +983,7 @@ int SqliteStorage::put(int64_t recno, const Record& r) {
   if (!update_) {
     std::string sets;
     for (size_t j = 0; j < stored_.size(); ++j)
-      sets += (j ? "," : "") + sqlName(def_.fields[stored_[j]].name) + "=?";
+      sets += (j ? "," : "") + sqlite::name(def_.fields[stored_[j]].name) + "=?";
     update_ = prepare("UPDATE " + table_ + " SET " + sets + " WHERE \"RECNO\" = ?");
   }
   int c = 0;
@@ -1099,10 +1017,11 @@ int SqliteStorage::remove(int64_t recno) {
     if (rc != SQLITE_DONE) c = fail(rc);
     else if (sqlite3_changes(db_) == 0) c = RecordNotFound;
   }
-  if (locked || (c == 0 && held_ == recno)) {
-    lock_.unlockRecord(recno);
-    if (held_ == recno) held_ = 0;
+  if (c == 0 && held_ == recno) {
+    held_ = 0;
+    locked = unitHolds_.count(recno) == 0;
   }
+  if (locked) lock_.unlockRecord(recno);
   return c;
 }
 
@@ -1172,7 +1091,7 @@ int SqliteStorage::duplicate(int key, const Record& r, int64_t except, bool& fou
   Values vals;
   keyValues(key, r, false, vals);
   int at = 1;
-  for (const Value& v : vals) bindValue(st, at++, v);
+  for (const Value& v : vals) sqlite::bind(st, at++, v);
   sqlite3_bind_int64(st, at, except);
   const int rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) found = true;
@@ -1186,14 +1105,28 @@ int SqliteStorage::holdRecord(int64_t recno, double waitSeconds) {
   if (!db_) return FileNotOpen;
   if (held_ == recno) return 0;
   releaseRecord();
-  if (!lock_.lockRecord(recno, waitSeconds)) return RecordHeld;
+  if (!unitHolds_.count(recno) && !lock_.lockRecord(recno, waitSeconds)) return RecordHeld;
   held_ = recno;
   return 0;
 }
 
 void SqliteStorage::releaseRecord() {
-  if (held_ != 0) lock_.unlockRecord(held_);
+  if (held_ != 0 && !unitHolds_.count(held_)) lock_.unlockRecord(held_);
   held_ = 0;
+}
+
+int SqliteStorage::holdForUnit(int64_t recno, double waitSeconds) {
+  if (!db_) return FileNotOpen;
+  if (!holds(recno) && !lock_.lockRecord(recno, waitSeconds)) return RecordHeld;
+  ++unitHolds_[recno];
+  return 0;
+}
+
+void SqliteStorage::releaseUnitHold(int64_t recno) {
+  auto it = unitHolds_.find(recno);
+  if (it == unitHolds_.end() || --it->second > 0) return;
+  unitHolds_.erase(it);
+  if (held_ != recno) lock_.unlockRecord(recno);
 }
 
 void SqliteStorage::cacheHint(int kib) {

@@ -26,6 +26,10 @@
 //  - Holds: one held record per storage object; holdRecord() on a record another
 //    station holds waits up to `waitSeconds` and then fails with RecordHeld.
 //    put/remove of a record another station holds fail with RecordHeld.
+//  - Unit holds (unit_of_work.h): a unit of work holds every record it rewrites or
+//    deletes until it ends, beside the file's one HOLD and whatever HOLD does
+//    meanwhile. A record held either way is this station's own: its put and
+//    remove need no further lock, and other stations get RecordHeld.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -91,6 +95,11 @@ class Storage {
   virtual int holdRecord(int64_t recordNumber, double waitSeconds) = 0;   // RecordHeld
   virtual void releaseRecord() = 0;
   virtual int64_t heldRecord() const = 0;                                 // 0 when none
+
+  // Counted: each holdForUnit() of a record is matched by one releaseUnitHold().
+  virtual int holdForUnit(int64_t recordNumber, double waitSeconds) = 0;  // RecordHeld
+  virtual void releaseUnitHold(int64_t recordNumber) = 0;
+  virtual bool holds(int64_t recordNumber) const = 0;                     // by HOLD or a unit
 
   virtual int begin() = 0;         // writes until commit() are one durable unit
   virtual int commit() = 0;

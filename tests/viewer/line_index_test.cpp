@@ -1,0 +1,45 @@
+// The line index: exact starts at every line, across its groups and blocks and
+// past 4 GiB, in about two bytes a line.
+#include "viewer/line_index.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+TEST(LineIndex, StartsAreExactPastFourGibibytes) {
+  // 100,000 lines of up to 65,535 bytes end beyond 4 GiB: a 32-bit offset would
+  // wrap there. Lengths vary so that every group's sum is checked.
+  std::mt19937 rng(3);
+  viewer::LineIndex index;
+  std::vector<uint64_t> starts;
+  uint64_t at = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const size_t length = i % 3 == 0 ? 65535 : 1 + rng() % 65535;
+    starts.push_back(at);
+    index.append(length);
+    at += length;
+  }
+  ASSERT_GT(at, uint64_t{1} << 32);
+  EXPECT_EQ(index.count(), 100000);
+  EXPECT_EQ(index.end(), at);
+  for (size_t i = 0; i < starts.size(); ++i) ASSERT_EQ(index.start(static_cast<int64_t>(i + 1)), starts[i]) << i;
+
+  index.clear();
+  EXPECT_EQ(index.count(), 0);
+  EXPECT_EQ(index.end(), 0u);
+  index.append(5);
+  EXPECT_EQ(index.start(1), 0u);
+  EXPECT_EQ(index.end(), 5u);
+}
+
+TEST(LineIndex, AMillionLinesTakeAboutTwoMegabytes) {
+  viewer::LineIndex index;
+  for (int i = 0; i < 1000000; ++i) index.append(80);
+  EXPECT_EQ(index.start(1000000), 80u * 999999);
+  EXPECT_LT(index.memoryBytes(), 2500000u);
+}
+
+}  // namespace
