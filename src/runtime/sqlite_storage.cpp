@@ -278,7 +278,7 @@ struct ResetOnExit {
 };
 
 std::string sideColumnSql(const SideColumnDef& c) {
-  return sqlName(c.name) + (c.integer ? " INTEGER NOT NULL DEFAULT 0" : " TEXT NOT NULL DEFAULT ''");
+  return sqlite::name(c.name) + (c.integer ? " INTEGER NOT NULL DEFAULT 0" : " TEXT NOT NULL DEFAULT ''");
 }
 
 std::string normalized(std::string s) {
@@ -1043,7 +1043,7 @@ int SqliteStorage::getSide(int64_t recno, int column, std::string& out) {
   if (!db_) return FileNotOpen;
   touch();
   sqlite3_stmt*& st = sideGet_[static_cast<size_t>(column)];
-  if (!st) st = prepare("SELECT " + sqlName(def_.sideColumns[static_cast<size_t>(column)].name) + " FROM " +
+  if (!st) st = prepare("SELECT " + sqlite::name(def_.sideColumns[static_cast<size_t>(column)].name) + " FROM " +
                         table_ + " WHERE \"RECNO\" = ?");
   if (!st) return StorageError;
   ResetOnExit guard{st};
@@ -1063,7 +1063,7 @@ int SqliteStorage::putSide(int64_t recno, int column, std::string_view value) {
   if (int c = guardWrite(recno, locked)) return c;
   const SideColumnDef& def = def_.sideColumns[static_cast<size_t>(column)];
   sqlite3_stmt*& st = sidePut_[static_cast<size_t>(column)];
-  if (!st) st = prepare("UPDATE " + table_ + " SET " + sqlName(def.name) + " = ? WHERE \"RECNO\" = ?");
+  if (!st) st = prepare("UPDATE " + table_ + " SET " + sqlite::name(def.name) + " = ? WHERE \"RECNO\" = ?");
   int c = 0;
   if (!st) {
     c = StorageError;
