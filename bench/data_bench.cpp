@@ -1,19 +1,28 @@
 // Data-file speed against SQLite itself, measured side by side in one run on a demo
 // company built in a temporary directory (by default 100,000 vendors and 1,000,000
-// invoices; `data_bench VENDORS INVOICES` for another size):
-//   demo_build            seconds for `zeph-data demo` (target: well under a minute)
-//   scan_vs_sqlite3       every invoice in OR2:CUST_KEY order through NEXT, against
-//                         the sqlite3 tool reading the same rows in the same order to
-//                         /dev/null (target <= 1.0)
-//   scan_comp_vs_sqlite3  the same in OR2:COMP order: a few company codes, each with
-//                         a long run of duplicates (target <= 1.0)
-//   get_by_key            100,000 random GETs of vendors by VEN:VEND_KEY, against the
-//                         same lookups through a prepared statement of the sqlite3 C
-//                         API reading every column (target <= 1.5)
-//   scan memory           the peak memory a scan adds (VmHWM), and of it the heap and
-//                         the mapped database pages, for a tenth of the invoices and
-//                         for all of them: the heap must not grow with the scan
-// Prints `seconds NAME VALUE`, `ratio NAME VALUE` (ours / peer) and `kib NAME VALUE`.
+// invoices; `data_bench VENDORS INVOICES [RUNS]` for another size or number of runs):
+//   demo_build              seconds and peak memory of `zeph-data demo`
+//   scan_vs_sqlite3         every invoice in OR2:CUST_KEY order through NEXT, against
+//                           the SQLite C library running the storage's own statement
+//                           with the same settings and decoding every column
+//                           (bench/sqlite_peer.h) (target <= 1.0)
+//   scan_comp_vs_sqlite3    the same in OR2:COMP order: a few company codes, each with
+//                           a long run of duplicates (target <= 1.0)
+//   get_by_key              100,000 random GETs of vendors by VEN:VEND_KEY, against the
+//                           storage's GET statement through the C library, every
+//                           column decoded (target <= 1.5)
+//   ..._vs_sqlite3_tool     a second peer for the scans: the sqlite3 tool printing
+//                           the same rows as text to /dev/null (no memory map)
+//   import_vs_sqlite3_load  `zeph-data import` of every invoice into an empty ORDERAP,
+//                           against the sqlite3 tool's .import of the same rows into
+//                           the same schema with the same pragmas, the triggers and
+//                           indexes created after the load (target <= 1.3); and the
+//                           import's peak memory
+//   scan memory             the peak memory a scan adds (VmHWM), and of it the heap and
+//                           the mapped database pages, for a tenth of the invoices and
+//                           for all of them: the heap must not grow with the scan
+// Ours and the peer run in turn, A B A B ...; each ratio is the median of the
+// pairwise ratios, with its spread (bench/measure.h).
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,8 +36,11 @@
 #include <vector>
 
 #include "data/records.h"
-#include "runtime/errors.h"
+#include "measure.h"
 #include "run_program.h"
+#include "runtime/errors.h"
+#include "runtime/sqlite_storage.h"
+#include "sqlite_peer.h"
 
 namespace {
 
@@ -39,12 +51,7 @@ double since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-// Runs a program with stdout to /dev/null; its wall time in seconds, or -1.
-double runTimed(const std::vector<std::string>& args) {
-  auto start = Clock::now();
-  if (!bench::runQuiet(args)) return -1;
-  return since(start);
-}
+const std::string kZephData = std::string(ZEPH_BUILD_DIR) + "/zeph-data";
 
 // VmHWM, RssAnon and RssFile of this process, in KiB.
 struct Memory { long hwm = 0, anon = 0, file = 0; };
@@ -106,19 +113,39 @@ Memory scanPeak(int key, int64_t limit) {
   return m;
 }
 
+void expect(int64_t got, int64_t expected, const char* what) {
+  if (got != expected)
+    std::fprintf(stderr, "data_bench: %s read %lld of %lld\n", what, static_cast<long long>(got),
+                 static_cast<long long>(expected));
+}
+
 double timeScan(int key, int64_t expected) {
   auto start = Clock::now();
   int64_t n = scan(key, INT64_MAX);
   double s = since(start);
-  if (n != expected) std::fprintf(stderr, "data_bench: scan read %lld of %lld\n",
-                                  static_cast<long long>(n), static_cast<long long>(expected));
+  expect(n, expected, "scan");
   return s;
 }
 
-double timeSqliteScan(const std::string& db, const std::string& column) {
-  return runTimed({"sqlite3", "-readonly", db,
-                   "SELECT * FROM ORDERAP WHERE \"" + column + "\" <> '' ORDER BY \"" + column +
-                       "\", RECNO"});
+// The C library peer, opened and closed inside the time as ours is.
+double timePeerScan(const std::string& db, int key, int64_t expected) {
+  const std::string sql = bench::storageQuery(ORDERAP.def(), key, bench::StorageQuery::ForwardAll);
+  auto start = Clock::now();
+  bench::SqlitePeer peer(ORDERAP.def(), db, sql);
+  if (!peer.ok()) std::exit(1);
+  int64_t n = peer.scan();
+  double s = since(start);
+  expect(n, expected, "peer scan");
+  return s;
+}
+
+double timeToolScan(const std::string& db, const std::string& column) {
+  auto start = Clock::now();
+  if (!bench::runQuiet({"sqlite3", "-readonly", db,
+                        "SELECT * FROM ORDERAP WHERE \"" + column + "\" <> '' ORDER BY \"" + column +
+                            "\", RECNO"}))
+    return -1;
+  return since(start);
 }
 
 std::vector<std::string> randomCodes(const std::string& db, int count) {
@@ -151,34 +178,104 @@ double timeGets(const std::vector<std::string>& codes) {
   }
   VENDORS.close();
   double s = since(start);
-  if (found != static_cast<int64_t>(codes.size())) std::fprintf(stderr, "data_bench: GET missed\n");
+  expect(found, static_cast<int64_t>(codes.size()), "GET");
   return s;
 }
 
-double timeSqliteGets(const std::string& db, const std::vector<std::string>& codes) {
+double timePeerGets(const std::string& db, const std::vector<std::string>& codes) {
+  const std::string sql = bench::storageQuery(VENDORS.def(), VEN.VEND_KEY, bench::StorageQuery::GetEqual);
   auto start = Clock::now();
-  sqlite3* h = nullptr;
-  sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h, "SELECT * FROM VENDORS WHERE CODE = ?1", -1, &st, nullptr);
-  int64_t found = 0, bytes = 0;
-  for (const std::string& c : codes) {
-    sqlite3_bind_text(st, 1, c.c_str(), static_cast<int>(c.size()), SQLITE_STATIC);
-    if (sqlite3_step(st) == SQLITE_ROW) {
-      ++found;
-      for (int i = 0, n = sqlite3_column_count(st); i < n; ++i) {
-        if (sqlite3_column_type(st, i) == SQLITE_TEXT) bytes += sqlite3_column_bytes(st, i);
-        else bytes += sqlite3_column_int64(st, i) & 1;
-      }
-    }
-    sqlite3_reset(st);
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(h);
+  bench::SqlitePeer peer(VENDORS.def(), db, sql);
+  if (!peer.ok()) std::exit(1);
+  int64_t found = 0;
+  for (const std::string& c : codes)
+    found += peer.get([&](sqlite3_stmt* st) {
+      sqlite3_bind_text(st, 1, c.c_str(), static_cast<int>(c.size()), SQLITE_STATIC);
+    });
   double s = since(start);
-  if (found != static_cast<int64_t>(codes.size()) || bytes < 0)
-    std::fprintf(stderr, "data_bench: sqlite GET missed\n");
+  expect(found, static_cast<int64_t>(codes.size()), "peer GET");
   return s;
+}
+
+// Ours and the peers in turn, `runs` times after one warm-up of each.
+struct Series {
+  std::vector<double> ours, peer, tool;
+};
+template <class Ours, class Peer, class Tool>
+Series interleave(int runs, Ours ours, Peer peer, Tool tool) {
+  ours(), peer(), tool();
+  Series s;
+  for (int i = 0; i < runs; ++i) {
+    s.ours.push_back(ours());
+    s.peer.push_back(peer());
+    if (double t = tool(); t > 0) s.tool.push_back(t);
+  }
+  return s;
+}
+
+void print(const char* name, const Series& s) {
+  const std::string n = name;
+  bench::printFigure("seconds", (n + "_ours").c_str(), s.ours);
+  bench::printFigure("seconds", (n + "_sqlite3_lib").c_str(), s.peer);
+  if (!s.tool.empty()) bench::printFigure("seconds", (n + "_sqlite3_tool").c_str(), s.tool);
+  bench::printRatio(name, s.ours, s.peer);
+  if (!s.tool.empty()) bench::printRatio((n + "_tool").c_str(), s.ours, s.tool);
+  std::fflush(stdout);
+}
+
+// The sqlite3 tool's bulk load of `rawCsv` (every column, RECNO first, as stored)
+// into a new database of ORDERAP's schema: the table and its count table first, the
+// rows in the one transaction .import makes, then the triggers and indexes and the
+// count; the pragmas the storage sets, and the import's load cache.
+std::string peerLoadScript(const std::string& rawCsv, int cacheKiB) {
+  const std::vector<std::string> schema = rt::sqliteSchema(ORDERAP.def());
+  std::string s = "PRAGMA journal_mode=WAL;\nPRAGMA synchronous=FULL;\nPRAGMA cache_size=-" +
+                  std::to_string(cacheKiB) + ";\n";
+  for (size_t i = 0; i < 3 && i < schema.size(); ++i) s += schema[i] + ";\n";
+  s += ".import --csv " + rawCsv + " ORDERAP\nBEGIN;\n";
+  for (size_t i = 3; i < schema.size(); ++i) s += schema[i] + ";\n";
+  s += "UPDATE \"ORDERAP_RECORDS\" SET n = (SELECT count(*) FROM \"ORDERAP\");\nCOMMIT;\n";
+  return s;
+}
+
+void importVsLoad(const fs::path& work, const std::string& orders, int64_t invoices, int runs) {
+  const std::string csv = (work / "orderap.csv").string(), raw = (work / "orderap-raw.csv").string();
+  if (!bench::runQuiet({kZephData, "export", "ORDERAP", "--root", (work / "demo").string(), "--output", csv}) ||
+      !bench::runMeasured({"sqlite3", "-csv", orders, "SELECT * FROM ORDERAP"}, raw).ok) {
+    std::fprintf(stderr, "data_bench: cannot write the CSV files\n");
+    return;
+  }
+  const std::string script = (work / "load.sql").string();
+  std::ofstream(script) << peerLoadScript(raw, 16 * 1024);
+  const fs::path root = work / "import", peerDb = work / "peer.db";
+  std::vector<double> ours, peer, peak;
+  for (int i = 0; i <= runs; ++i) {   // the first pair warms up
+    fs::remove_all(root);
+    fs::create_directories(root);
+    if (!bench::runQuiet({kZephData, "init", "--root", root.string()})) return;
+    const bench::Run a = bench::runMeasured({kZephData, "import", "ORDERAP", csv, "--root", root.string()});
+    for (const char* tail : {"", "-wal", "-shm"}) fs::remove(peerDb.string() + tail);
+    const bench::Run b = bench::runMeasured({"sqlite3", peerDb.string()}, {}, script);
+    if (!a.ok || !b.ok) {
+      std::fprintf(stderr, "data_bench: %s failed\n", a.ok ? "the sqlite3 load" : "zeph-data import");
+      return;
+    }
+    if (i == 0) continue;
+    ours.push_back(a.wallSeconds);
+    peer.push_back(b.wallSeconds);
+    peak.push_back(a.peakMiB);
+  }
+  rt::setDriveRoot(root.string());
+  ORDERAP.open(rt::OpenMode::Shared);
+  const int64_t n = ORDERAP.records();
+  ORDERAP.close();
+  rt::setDriveRoot((work / "demo").string());
+  expect(n, invoices, "import");
+  bench::printFigure("seconds", "import_ours", ours);
+  bench::printFigure("seconds", "import_sqlite3_load", peer);
+  bench::printRatio("import_vs_sqlite3_load", ours, peer);
+  bench::printFigure("mib", "import_peak", peak, "%.1f");
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -186,53 +283,36 @@ double timeSqliteGets(const std::string& db, const std::vector<std::string>& cod
 int main(int argc, char** argv) {
   int64_t vendors = argc > 1 ? std::atoll(argv[1]) : 100000;
   int64_t invoices = argc > 2 ? std::atoll(argv[2]) : 1000000;
+  const int runs = argc > 3 ? std::atoi(argv[3]) : 7;
   char pattern[] = "/tmp/zeph-data-bench-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
-  fs::path root = pattern;
+  const fs::path work = pattern, root = work / "demo";
 
-  double build = runTimed({std::string(ZEPH_BUILD_DIR) + "/zeph-data", "demo", "--root",
-                           root.string(), "--vendors", std::to_string(vendors), "--invoices",
-                           std::to_string(invoices), "--today", "2024-06-30"});
-  if (build < 0) {
+  const bench::Run demo = bench::runMeasured({kZephData, "demo", "--root", root.string(), "--vendors",
+                                              std::to_string(vendors), "--invoices",
+                                              std::to_string(invoices), "--today", "2024-06-30"});
+  if (!demo.ok) {
     std::fprintf(stderr, "data_bench: zeph-data demo failed\n");
-    fs::remove_all(root);
+    fs::remove_all(work);
     return 1;
   }
-  std::printf("seconds demo_build %.2f\n", build);
+  std::printf("seconds demo_build %.2f\nmib demo_peak %.1f\n", demo.wallSeconds, demo.peakMiB);
   std::fflush(stdout);
   rt::setDriveRoot(root.string());
   const std::string orders = (root / "MENU/DATA/ORDERAP.DAT").string();
   const std::string vendorsDb = (root / "MENU/DATA/VENDORS.DAT").string();
 
-  // Warm the page cache for both sides alike, then measure each side twice and keep
-  // the better time (the first pass of either may still pay for a cold cache).
-  timeSqliteScan(orders, "CUS_CODE");
-  double ours = 1e9, peer = 1e9;
-  for (int i = 0; i < 2; ++i) {
-    ours = std::min(ours, timeScan(OR2.CUST_KEY, invoices));
-    peer = std::min(peer, timeSqliteScan(orders, "CUS_CODE"));
-  }
-  std::printf("seconds scan_cust_key %.3f\nseconds scan_cust_key_sqlite3 %.3f\n", ours, peer);
-  std::printf("ratio scan_vs_sqlite3 %.3f\n", ours / peer);
-  std::fflush(stdout);
-
-  ours = peer = 1e9;
-  for (int i = 0; i < 2; ++i) {
-    ours = std::min(ours, timeScan(OR2.COMP, invoices));
-    peer = std::min(peer, timeSqliteScan(orders, "COMPCODE"));
-  }
-  std::printf("seconds scan_comp %.3f\nseconds scan_comp_sqlite3 %.3f\n", ours, peer);
-  std::printf("ratio scan_comp_vs_sqlite3 %.3f\n", ours / peer);
-  std::fflush(stdout);
-
-  std::vector<std::string> codes = randomCodes(vendorsDb, 100000);
-  ours = peer = 1e9;
-  for (int i = 0; i < 2; ++i) {
-    ours = std::min(ours, timeGets(codes));
-    peer = std::min(peer, timeSqliteGets(vendorsDb, codes));
-  }
-  std::printf("seconds get_by_key %.3f\nseconds get_by_key_sqlite3 %.3f\n", ours, peer);
-  std::printf("ratio get_by_key %.3f\n", ours / peer);
+  print("scan_vs_sqlite3",
+        interleave(runs, [&] { return timeScan(OR2.CUST_KEY, invoices); },
+                   [&] { return timePeerScan(orders, OR2.CUST_KEY, invoices); },
+                   [&] { return timeToolScan(orders, "CUS_CODE"); }));
+  print("scan_comp_vs_sqlite3",
+        interleave(runs, [&] { return timeScan(OR2.COMP, invoices); },
+                   [&] { return timePeerScan(orders, OR2.COMP, invoices); },
+                   [&] { return timeToolScan(orders, "COMPCODE"); }));
+  const std::vector<std::string> codes = randomCodes(vendorsDb, 100000);
+  print("get_by_key", interleave(runs, [&] { return timeGets(codes); },
+                                 [&] { return timePeerGets(vendorsDb, codes); }, [] { return -1.0; }));
 
   Memory tenth = scanPeak(OR2.CUST_KEY, invoices / 10);
   Memory all = scanPeak(OR2.CUST_KEY, invoices);
@@ -242,7 +322,10 @@ int main(int argc, char** argv) {
   std::printf("kib scan_peak_tenth %ld\nkib scan_peak_all %ld\n", tenth.hwm, all.hwm);
   std::printf("kib scan_heap_tenth %ld\nkib scan_heap_all %ld\n", tenth.anon, all.anon);
   std::printf("kib scan_mapped_tenth %ld\nkib scan_mapped_all %ld\n", tenth.file, all.file);
+  std::fflush(stdout);
 
-  fs::remove_all(root);
+  importVsLoad(work, orders, invoices, std::max(1, runs / 2));
+
+  fs::remove_all(work);
   return 0;
 }

@@ -1,15 +1,17 @@
 // Speed of the record-file manager on a file of its own (1,000,000 invoices by
-// default; `recordfile_bench N` for another size), against peers in the same run:
-//   next_scan   NEXT over every record in key order, against the sqlite3 tool
-//               printing the same rows in the same order to /dev/null
-//               (ratio = our time / sqlite3 time; target <= 1)
-//   get_unique  GET by a unique key, against a raw prepared statement that binds,
-//               steps and reads every column (ratio = our time / raw time;
-//               target <= 1.5)
+// default; `recordfile_bench N [RUNS]` for another size or number of runs), against
+// peers in the same run, each in turn with ours (A B A B ...):
+//   next_scan   NEXT over every record in key order, against the SQLite C library
+//               running the storage's own statement with the same settings (the
+//               memory map included) and decoding every column (bench/sqlite_peer.h)
+//               (ratio = our time / the library's; target <= 1); next_scan_tool: the
+//               sqlite3 tool printing the same rows as text to /dev/null, a second peer
+//   get_unique  GET by a unique key, against the storage's GET statement through the
+//               C library, every column decoded (target <= 1.5)
 //   dup_seek    SET at (value, record number) inside 100,000 duplicates, then one
 //               NEXT (milliseconds per seek; must not grow with the duplicates)
-// Prints `ratio NAME VALUE`, `ms NAME VALUE` and `rows_per_s NAME VALUE` lines.
-// KEEP=1 in the environment keeps the database in /tmp for a look with sqlite3.
+// Each ratio is the median of the pairwise ratios, followed by its spread
+// (bench/measure.h). KEEP=1 in the environment keeps the database in /tmp.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -24,6 +26,9 @@
 #include "runtime/errors.h"
 #include "runtime/record.h"
 #include "runtime/record_file.h"
+#include "measure.h"
+#include "run_program.h"
+#include "sqlite_peer.h"
 
 namespace {
 
@@ -120,12 +125,20 @@ double scanOurs(rt::RecordFile& file, int64_t& rows) {
   return secondsSince(t0);
 }
 
-double scanSqlite3(const std::string& path) {
-  const std::string cmd = "sqlite3 '" + path +
-                          "' 'SELECT * FROM INVOICES WHERE CUS_CODE <> \"\" ORDER BY CUS_CODE, RECNO'"
-                          " > /dev/null";
+// The C library peer running the storage's own statement (bench/sqlite_peer.h).
+double scanPeer(const std::string& path, int64_t expected) {
+  const std::string sql = bench::storageQuery(invoicesDef(), CustKey, bench::StorageQuery::ForwardAll);
   const auto t0 = Clock::now();
-  if (std::system(cmd.c_str()) != 0) return -1;
+  bench::SqlitePeer peer(invoicesDef(), path, sql);
+  if (!peer.ok() || peer.scan() != expected) return -1;
+  return secondsSince(t0);
+}
+
+double scanSqlite3(const std::string& path) {
+  const auto t0 = Clock::now();
+  if (!bench::runQuiet({"sqlite3", path,
+                        "SELECT * FROM INVOICES WHERE CUS_CODE <> '' ORDER BY CUS_CODE, RECNO"}))
+    return -1;
   return secondsSince(t0);
 }
 
@@ -139,30 +152,14 @@ double getOurs(rt::RecordFile& file, Invoice& inv, const std::vector<int64_t>& k
   return secondsSince(t0);
 }
 
-double getRaw(const std::string& path, const std::vector<int64_t>& keys) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return -1;
-  sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  // The key leaves blank records out: its index is partial, so the query names its condition.
-  sqlite3_prepare_v2(db, "SELECT * FROM INVOICES WHERE \"ORDER\" <> 0 AND \"ORDER\" = ?", -1, &st,
-                     nullptr);
-  const int cols = sqlite3_column_count(st);
-  int64_t sink = 0;
+double getPeer(const std::string& path, const std::vector<int64_t>& keys) {
+  const std::string sql = bench::storageQuery(invoicesDef(), OrderKey, bench::StorageQuery::GetEqual);
+  bench::SqlitePeer peer(invoicesDef(), path, sql);
+  if (!peer.ok()) return -1;
   const auto t0 = Clock::now();
-  for (int64_t k : keys) {
-    sqlite3_bind_int64(st, 1, k);
-    if (sqlite3_step(st) != SQLITE_ROW) return -1;
-    for (int c = 0; c < cols; ++c) {
-      if (sqlite3_column_type(st, c) == SQLITE_TEXT) sink += sqlite3_column_bytes(st, c);
-      else sink += sqlite3_column_int64(st, c);
-    }
-    sqlite3_reset(st);
-  }
-  const double t = secondsSince(t0);
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return sink == 42 ? t + 1e-12 : t;  // keeps the reads
+  for (int64_t k : keys)
+    if (!peer.get([k](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, k); })) return -1;
+  return secondsSince(t0);
 }
 
 double dupSeekMs(rt::RecordFile& file, Invoice& inv, int seeks) {
@@ -204,27 +201,35 @@ int main(int argc, char** argv) {
   file.open(rt::OpenMode::Shared);
   if (!check("open")) return 1;
 
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+  std::vector<double> ours, peer, tool;
   int64_t scanned = 0;
-  double ours = 1e9, peer = 1e9;
-  for (int round = 0; round < 2; ++round) {  // the second round runs on a warm cache
-    ours = std::min(ours, scanOurs(file, scanned));
-    peer = std::min(peer, scanSqlite3(path));
+  scanOurs(file, scanned), scanPeer(path, scanned), scanSqlite3(path);   // warm-up
+  for (int i = 0; i < runs; ++i) {   // in turn: drift in the machine's speed falls on all
+    ours.push_back(scanOurs(file, scanned));
+    peer.push_back(scanPeer(path, scanned));
+    tool.push_back(scanSqlite3(path));
   }
-  std::printf("rows_per_s next_scan %.0f\n", static_cast<double>(scanned) / ours);
-  std::printf("rows_per_s sqlite3_tool %.0f\n", static_cast<double>(scanned) / peer);
-  std::printf("ratio next_scan %.2f\n", ours / peer);
+  std::printf("rows_per_s next_scan %.0f\n", static_cast<double>(scanned) / bench::spreadOf(ours).median);
+  bench::printFigure("seconds", "next_scan_ours", ours);
+  bench::printFigure("seconds", "next_scan_sqlite3_lib", peer);
+  bench::printFigure("seconds", "next_scan_sqlite3_tool", tool);
+  bench::printRatio("next_scan", ours, peer);
+  bench::printRatio("next_scan_tool", ours, tool);
 
   std::mt19937_64 rng(11);
   std::vector<int64_t> keys(200000);
   for (int64_t& k : keys) k = static_cast<int64_t>(rng() % static_cast<uint64_t>(rows)) + 1;
-  double mine = 1e9, raw = 1e9;
-  for (int round = 0; round < 2; ++round) {
-    mine = std::min(mine, getOurs(file, inv, keys));
-    raw = std::min(raw, getRaw(path, keys));
+  std::vector<double> mine, raw;
+  getOurs(file, inv, keys), getPeer(path, keys);
+  for (int i = 0; i < runs; ++i) {
+    mine.push_back(getOurs(file, inv, keys));
+    raw.push_back(getPeer(path, keys));
   }
-  std::printf("ms get_unique_per_1000 %.3f\n", mine * 1000 / static_cast<double>(keys.size()) * 1000);
-  std::printf("ms raw_get_per_1000 %.3f\n", raw * 1000 / static_cast<double>(keys.size()) * 1000);
-  std::printf("ratio get_unique %.2f\n", mine / raw);
+  const double perThousand = 1e6 / static_cast<double>(keys.size());
+  std::printf("ms get_unique_per_1000 %.3f\n", bench::spreadOf(mine).median * perThousand);
+  std::printf("ms sqlite3_lib_get_per_1000 %.3f\n", bench::spreadOf(raw).median * perThousand);
+  bench::printRatio("get_unique", mine, raw);
 
   std::printf("ms dup_seek %.4f\n", dupSeekMs(file, inv, 2000));
 

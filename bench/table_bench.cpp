@@ -1,17 +1,24 @@
 // The vendor table's keystrokes on a small and a large file: a keystroke must read
 // a page at most, by key, whatever the size of the file. Two demo companies are
 // built in a temporary directory (`zeph-data demo`, 1,000 and 1,000,000 vendors by
-// default; `table_bench SMALL LARGE` for other sizes), and the real vendor table
-// runs over each on the headless screen, fed by a key source that times every
-// keystroke from the moment it is handed over until the table waits again
-// (drawing and the screen flush included) and counts the records read meanwhile.
-// Prints, per size and keystroke, the records read and the median time:
-//   keystroke N KEY reads R ms T
+// default; `table_bench SMALL LARGE [ROUNDS]` for others), and the real vendor table
+// runs over each on the real terminal backend into a pseudo-terminal, fed by a key
+// source that times every keystroke from the moment it is handed over until the
+// table waits again (drawing and the screen flush included), counts the records
+// read meanwhile and, once the time is taken, the bytes the terminal received.
+// The two sizes run in turn, round after round (small large, large small, ...), so
+// that drift in the machine's speed falls on both; a round's figure per keystroke
+// is its median over the script, and its ratio large / small compares the two
+// runs made side by side. Prints per size and keystroke:
+//   keystroke N KEY reads R ms T bytes B   (T, B: the median over the rounds)
 //   ms table_open_N T            opening the table until it waits for the first key
 //                                (target on the large file < 50 ms)
-//   ratio table_key_1M_vs_1K R   the slowest keystroke's median on the large file
-//                                over its median on the small one (target <= 2)
+// then per keystroke `ratio table_key_KEY R` and its spread over the rounds, and
+//   ratio table_key_1M_vs_1K R   the keystroke whose median ratio is the highest
+//                                (target <= 2), with its spread
 //   key table_slowest_key KEY    which keystroke that was
+//   bytes table_key_KEY B        bytes to the terminal for that keystroke on the
+//                                large file (the median)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,14 +34,17 @@
 #include "data/records.h"
 #include "services/globals.h"
 #include "runtime/errors.h"
-#include "runtime/headless_screen.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/record_file.h"
 #include "screens/table.h"
 #include "screens/table_probe.h"
 #include "vendors/vendors.h"
+#include "measure.h"
 #include "run_program.h"
+#include "runtime/terminal.h"
+#include "runtime/terminal_screen.h"
+#include "support/pty.h"
 
 namespace {
 
@@ -52,18 +62,22 @@ class TimedKeys : public rt::KeySource {
     std::string name;   // empty: not measured (a key that sets up the next one)
     int key;
   };
-  explicit TimedKeys(std::vector<Step> steps) : steps_(std::move(steps)) {}
+  TimedKeys(std::vector<Step> steps, Pty& pty) : steps_(std::move(steps)), pty_(pty) {}
 
   void start() { start_ = Clock::now(); }
   int readKey(int timeoutMs) override {
     if (timeoutMs == 0) return 0;
     const int64_t reads = screens::tableReads();
+    const double ms = msSince(first_ ? start_ : handedOver_);
+    // What the terminal received for the key: the screen was flushed before this
+    // wait, the pseudo-terminal may pass it on a moment later.
+    const size_t bytes = pty_.drain(1, 3).size();
     if (first_) {
-      openMs = msSince(start_);
-      openReads = reads;
+      openMs = ms;
       first_ = false;
     } else if (!current_.empty()) {
-      times[current_].push_back(msSince(handedOver_));
+      times[current_].push_back(ms);
+      sent[current_].push_back(static_cast<double>(bytes));
       readCounts[current_] = std::max(readCounts[current_], reads - readsBefore_);
     }
     if (next_ >= steps_.size()) return 279;   // RejectKey: leave the table
@@ -75,12 +89,12 @@ class TimedKeys : public rt::KeySource {
   }
 
   double openMs = 0;
-  int64_t openReads = 0;
-  std::map<std::string, std::vector<double>> times;
+  std::map<std::string, std::vector<double>> times, sent;
   std::map<std::string, int64_t> readCounts;   // the most any one keystroke read
 
  private:
   std::vector<Step> steps_;
+  Pty& pty_;
   size_t next_ = 0;
   bool first_ = true;
   std::string current_;
@@ -103,37 +117,34 @@ std::vector<TimedKeys::Step> script() {
   return s;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+double median(const std::vector<double>& v) { return bench::spreadOf(v).median; }
 
-struct Result {
+// One round on one company: per keystroke the median time and bytes of the script.
+struct Round {
   double openMs = 0;
-  std::map<std::string, double> medians;
+  std::map<std::string, double> ms, bytes;
   std::map<std::string, int64_t> reads;
 };
 
-Result measure(const fs::path& root) {
+Round runTable(const fs::path& root, Pty& pty) {
   rt::setDriveRoot(root.string());
   resetGlobals();
-  rt::installHeadlessScreen();
-  Result r;
-  for (int round = 0; round < 2; ++round) {   // the second round runs on a warm page cache
-    auto keys = std::make_unique<TimedKeys>(script());
-    TimedKeys* k = keys.get();
-    rt::keyboard().setSource(std::move(keys));
-    Mem.Action = 0;
-    k->start();
-    VENDOR();
-    if (rt::errorCode() != 0) {
-      std::fprintf(stderr, "table_bench: %s\n", rt::errorText().c_str());
-      std::exit(1);
-    }
-    r.openMs = k->openMs;
-    for (const auto& [name, t] : k->times) r.medians[name] = median(t);
-    r.reads = k->readCounts;
+  auto keys = std::make_unique<TimedKeys>(script(), pty);
+  TimedKeys* k = keys.get();
+  rt::keyboard().setSource(std::move(keys));
+  Mem.Action = 0;
+  pty.drain(1, 3);
+  k->start();
+  VENDOR();
+  if (rt::errorCode() != 0) {
+    std::fprintf(stderr, "table_bench: %s\n", rt::errorText().c_str());
+    std::exit(1);
   }
+  Round r;
+  r.openMs = k->openMs;
+  for (const auto& [name, t] : k->times) r.ms[name] = median(t);
+  for (const auto& [name, b] : k->sent) r.bytes[name] = median(b);
+  r.reads = k->readCounts;
   return r;
 }
 
@@ -142,39 +153,85 @@ Result measure(const fs::path& root) {
 int main(int argc, char** argv) {
   const int small = argc > 1 ? std::atoi(argv[1]) : 1000;
   const int large = argc > 2 ? std::atoi(argv[2]) : 1000000;
+  const int rounds = argc > 3 ? std::atoi(argv[3]) : 15;
+  if (!rt::useUtf8Locale()) {
+    std::fprintf(stderr, "table_bench: no UTF-8 locale\n");
+    return 1;
+  }
   std::string tmpl = (fs::temp_directory_path() / "zeph-table-bench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return 1;
   const fs::path dir = tmpl;
-  std::map<int, Result> results;
   for (int n : {small, large}) {
     const fs::path root = dir / std::to_string(n);
     fs::create_directories(root);
-    const auto t0 = Clock::now();
-    if (!bench::runQuiet({std::string(ZEPH_BUILD_DIR) + "/zeph-data", "demo", "--root", root.string(), "--vendors",
-                   std::to_string(n), "--invoices", "100"})) {
+    const bench::Run demo = bench::runMeasured({std::string(ZEPH_BUILD_DIR) + "/zeph-data", "demo", "--root",
+                                                root.string(), "--vendors", std::to_string(n), "--invoices", "100"});
+    if (!demo.ok) {
       std::fprintf(stderr, "table_bench: zeph-data demo --vendors %d failed\n", n);
       return 1;
     }
-    std::printf("seconds demo_%d %.1f\n", n, msSince(t0) / 1000);
-    results[n] = measure(root);
-    const Result& r = results[n];
-    for (const auto& [name, ms] : r.medians)
-      std::printf("keystroke %d %s reads %lld ms %.3f\n", n, name.c_str(), static_cast<long long>(r.reads.at(name)), ms);
-    std::printf("ms table_open_%d %.2f\n", n, r.openMs);
+    std::printf("seconds demo_%d %.1f\nmib demo_%d_peak %.1f\n", n, demo.wallSeconds, n, demo.peakMiB);
     std::fflush(stdout);
   }
+
+  Pty pty;
+  std::string why;
+  auto backend = rt::TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "xterm-256color", &why);
+  if (!pty.ok() || !backend) {
+    std::fprintf(stderr, "table_bench: cannot start the terminal backend: %s\n", why.c_str());
+    return 1;
+  }
+  rt::setScreen(std::make_unique<rt::Screen>(std::move(backend)));
+
+  // Round 0 of each warms the page cache and is not counted.
+  std::map<int, std::vector<Round>> runs;
+  for (int round = 0; round <= rounds; ++round)
+    for (int i = 0; i < 2; ++i) {
+      const int n = (round % 2 == 0) == (i == 0) ? small : large;
+      Round r = runTable(dir / std::to_string(n), pty);
+      if (round > 0) runs[n].push_back(std::move(r));
+    }
+
+  for (int n : {small, large}) {
+    const std::vector<Round>& rs = runs[n];
+    std::map<std::string, std::vector<double>> ms, bytes;
+    std::vector<double> open;
+    int64_t reads = 0;
+    for (const Round& r : rs) {
+      open.push_back(r.openMs);
+      for (const auto& [name, t] : r.ms) ms[name].push_back(t);
+      for (const auto& [name, b] : r.bytes) bytes[name].push_back(b);
+    }
+    for (const auto& [name, t] : ms) {
+      for (const Round& r : rs) reads = std::max(reads, r.reads.at(name));
+      std::printf("keystroke %d %s reads %lld ms %.3f bytes %.0f\n", n, name.c_str(),
+                  static_cast<long long>(reads), median(t), median(bytes[name]));
+      reads = 0;
+    }
+    bench::printFigure("ms", ("table_open_" + std::to_string(n)).c_str(), open, "%.2f");
+  }
+
   double worst = 0;
   std::string worstKey;
-  for (const auto& [name, ms] : results[large].medians) {
-    const double base = results[small].medians[name];
-    const double ratio = base > 0 ? ms / base : 0;
-    if (ratio > worst) {
-      worst = ratio;
-      worstKey = name;
+  std::map<std::string, std::vector<double>> ratios;
+  for (size_t i = 0; i < runs[large].size(); ++i)
+    for (const auto& [name, ms] : runs[large][i].ms) {
+      const double base = runs[small][i].ms[name];
+      if (base > 0) ratios[name].push_back(ms / base);
     }
+  for (const auto& [name, r] : ratios) {
+    std::string label = "table_key_" + name;
+    for (char& c : label)
+      if (c == ' ' || c == '-') c = '_';
+    bench::printFigure("ratio", label.c_str(), r);
+    if (median(r) > worst) worst = median(r), worstKey = name;
   }
-  std::printf("ratio table_key_1M_vs_1K %.2f\n", worst);
+  bench::printFigure("ratio", "table_key_1M_vs_1K", ratios[worstKey]);
   std::printf("key table_slowest_key %s\n", worstKey.c_str());
+  std::vector<double> sent;
+  for (const Round& r : runs[large]) sent.push_back(r.bytes.at(worstKey));
+  bench::printFigure("bytes", "table_key_1M_slowest", sent, "%.0f");
+  rt::setScreen(nullptr);
   std::error_code ec;
   if (!std::getenv("KEEP")) fs::remove_all(dir, ec);
   return 0;

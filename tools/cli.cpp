@@ -6,6 +6,12 @@ std::optional<std::string> CommandLine::option(const std::string& name) const {
   return it->second;
 }
 
+bool isFlag(const std::string& name) {
+  for (const char* f : kFlags)
+    if (name == f) return true;
+  return false;
+}
+
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& error) {
   CommandLine cl;
   for (int i = 1; i < argc; ++i) {
@@ -15,7 +21,12 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string& 
     } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
       std::string name = a.substr(2), value;
       size_t eq = name.find('=');
-      if (eq != std::string::npos) {
+      if (isFlag(name.substr(0, eq))) {
+        if (eq != std::string::npos) {
+          error = "--" + name.substr(0, eq) + " takes no value";
+          return std::nullopt;
+        }
+      } else if (eq != std::string::npos) {
         value = name.substr(eq + 1);
         name.resize(eq);
       } else if (i + 1 < argc) {

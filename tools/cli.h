@@ -1,11 +1,15 @@
 // The command line of zeph-data: `zeph-data COMMAND [ARGS] [--option VALUE]...`.
-// Every option but --help takes a value (`--root DIR` or `--root=DIR`); options
-// may come before or after the command; a lone "-" is an argument (stdin).
+// Every option but --help and the flags below takes a value (`--root DIR` or
+// `--root=DIR`); options may come before or after the command; a lone "-" is an
+// argument (stdin). A flag given is an option with an empty value.
 #pragma once
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+inline constexpr const char* kFlags[] = {"allow-duplicate-invoices"};
+bool isFlag(const std::string& name);
 
 struct CommandLine {
   std::string command;

@@ -21,6 +21,7 @@
 #include "commands.h"
 #include "data/records_defs.h"
 #include "field_text.h"
+#include "invoice_duplicates.h"
 #include "progress.h"
 #include "runtime/errors.h"
 #include "runtime/password_hash.h"
@@ -96,7 +97,7 @@ std::string valueProblem(const rt::FieldDef& f, int field, sqlite3_stmt* st, int
   int type = sqlite3_column_type(st, col);
   if (f.type == rt::FieldType::String) {
     if (type != SQLITE_TEXT) return "holds a number, not text";
-    return fieldtext::parse(scratch, field, text(st, col));
+    return fieldtext::checkStored(scratch, field, text(st, col));
   }
   if (f.type == rt::FieldType::Real)
     return type == SQLITE_FLOAT || type == SQLITE_INTEGER ? std::string() : "is not a number";
@@ -306,6 +307,28 @@ bool checkUnits() {
   return r.problems.empty();
 }
 
+// Stored invoices that import would refuse as duplicates: listed, not a problem
+// (--allow-duplicate-invoices lets them in on purpose).
+void listDuplicateInvoices(const rt::FileDef& def) {
+  constexpr size_t kShown = 20;
+  std::string error;
+  std::vector<DuplicateInvoice> dups = storedDuplicateInvoices(rt::resolvePath(def), error);
+  if (!error.empty()) {
+    std::printf("    cannot look for duplicate vendor invoices: %s\n", error.c_str());
+    return;
+  }
+  if (dups.empty()) return;
+  std::printf("    %zu vendor invoice number%s on more than one invoice:\n", dups.size(),
+              dups.size() == 1 ? "" : "s");
+  for (size_t i = 0; i < dups.size() && i < kShown; ++i) {
+    std::string orders;
+    for (int64_t o : dups[i].orders) orders += (orders.empty() ? "" : ", ") + std::to_string(o);
+    std::printf("    vendor %s invoice %lld: orders %s\n", fieldtext::quoted(dups[i].vendor).c_str(),
+                static_cast<long long>(dups[i].invoice), orders.c_str());
+  }
+  if (dups.size() > kShown) std::printf("    and %zu more\n", dups.size() - kShown);
+}
+
 }  // namespace
 
 int cmdCheck(const CommandLine&) {
@@ -325,6 +348,7 @@ int cmdCheck(const CommandLine&) {
     } else {
       std::printf("%sok\n", head.c_str());
     }
+    if (def->name == "ORDERAP" && r.records > 0) listDuplicateInvoices(*def);
   }
   if (bad) std::printf("%d file%s with problems\n", bad, bad == 1 ? "" : "s");
   else std::printf("All files are sound\n");

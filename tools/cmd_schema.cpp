@@ -50,9 +50,13 @@ const char* kIntroduction =
     "  open-file-description locks (`F_OFD_SETLK`) that the system drops when a\n"
     "  process ends: a read lock on byte 0 for a shared open, a write lock for an\n"
     "  exclusive one, and a write lock on byte 2^32 + RECNO for a held record.\n"
+    "  Byte 1 locks the whole file: a station that locks it takes a write lock\n"
+    "  there, and every write of a station that has not takes a read lock for its\n"
+    "  moment, so nothing is written while another station has the file locked.\n"
+    "  Bytes 2^31 + N are station slots (a write lock while station slot N runs).\n"
     "  Plain SQL does not take them: a program that rewrites or deletes a record\n"
-    "  while stations run takes that record's lock first, or it may change a\n"
-    "  record a station is editing.\n"
+    "  while stations run takes byte 1 (read) and that record's lock first, or it\n"
+    "  may change a record a station is editing or a file a station has locked.\n"
     "- The program checks the indexes against its definitions when it opens a\n"
     "  file, and rebuilds them when they differ: do not add indexes of your own.\n"
     "  A missing side column is added (blank) by the same rebuild.\n"
@@ -98,6 +102,22 @@ std::string readable(const std::string& sql) {
   return out + "\n)";
 }
 
+// What a file's columns mean beyond their types, where the table cannot say it.
+const char* fileNotes(const std::string& name) {
+  if (name == "TAGFILE_")
+    return "A tag: `USR` is its owner, `TBL` the tag table (1 the vendor list, 2 the\n"
+           "mailing labels), `PTR` the RECNO of the tagged record in its own file, `VAL`\n"
+           "the tag's value. The owner is the user logged on (`USER_`.`SEQNO`, -1 the\n"
+           "master logon) or, with nobody logged on, the station: 100000 + its slot\n"
+           "(1, 2 ...; byte 2^31 + slot of `TagFile_.DAT.lck`), so 100001 and up. A\n"
+           "station deletes its own tags when it ends; those of a station that died go\n"
+           "when the next station takes its slot. A `VAL` that is a number is stored\n"
+           "right-aligned in 5 characters (`'   12'`), so that text order is number\n"
+           "order; tags are numbered up to 99999. Single tags and clears lock the whole\n"
+           "file (byte 1) while they run, bulk tagging for its whole run.\n\n";
+  return "";
+}
+
 void printFile(const rt::FileDef& def) {
   std::string place = def.base == rt::FileBase::DriveRoot ? def.path : def.path + " (current directory)";
   int fields = 0;
@@ -112,6 +132,7 @@ void printFile(const rt::FileDef& def) {
               def.reuse ? "record numbers of deleted records may be reused"
                         : "record numbers are never reused",
               def.ownerOnly ? "; mode 0600" : "");
+  std::printf("%s", fileNotes(def.name));
   std::printf("| Column | SQL | Field | Stored as |\n|---|---|---|---|\n");
   std::printf("| RECNO | INTEGER | record number | rowid |\n");
   for (const rt::FieldDef& f : def.fields)

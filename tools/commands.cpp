@@ -11,19 +11,22 @@ const std::vector<CommandInfo>& commands() {
        "exist are kept; with --heading an existing CONTROL gets the new heading.\n"
        "The tag file is created by the program in its current directory; the logon\n"
        "files by zeph-data user.\n"},
-      {"import", cmdImport, 2, 2, {},
-       "usage: zeph-data import FILE CSV [--root DIR]\n"
+      {"import", cmdImport, 2, 2, {"allow-duplicate-invoices"},
+       "usage: zeph-data import FILE CSV [--allow-duplicate-invoices] [--root DIR]\n"
        "\n"
        "Adds the records of CSV (a file name, or - for stdin) to the data file FILE\n"
        "(VENDORS, ORDERAP, PAYMENTP, PRODUCTS, TAXCODE, NETCODE, SHIP, INFO, ADS,\n"
        "CONTROL, PRNCTL_, TAGFILE_, USER_, ACCESS_, PASS_; any case).\n"
        "\n"
        "The first row names fields without prefix, in any order and case; fields not\n"
-       "named are blank or zero. Text is UTF-8 and must exist in code page 437; dates\n"
-       "are YYYY-MM-DD (empty: no date); amounts and other numbers are plain decimals\n"
-       "(1234.50, -12). All or nothing: a bad value, an unknown column, a value that\n"
-       "does not fit, or a duplicate of a unique key stops the import with a message\n"
-       "naming the line and the field, and leaves FILE as it was.\n"},
+       "named are blank or zero. Text is UTF-8 and must exist in code page 437, with\n"
+       "no control character but tab; dates are YYYY-MM-DD or YYYYMMDD (empty: no\n"
+       "date); amounts and other numbers are plain decimals (1234.50, -12). All or\n"
+       "nothing: a bad value, an unknown column, a value that does not fit, or a\n"
+       "duplicate of a unique key stops the import with a message naming the line\n"
+       "and the field, and leaves FILE as it was. So does an invoice (ORDERAP) of a\n"
+       "vendor whose invoice number (CUS_CODE, INVOICENUM) is already on file or\n"
+       "twice in the CSV, unless --allow-duplicate-invoices is given.\n"},
       {"export", cmdExport, 1, 1, {"key", "output"},
        "usage: zeph-data export FILE [--key KEY] [--output CSV] [--root DIR]\n"
        "\n"

@@ -2,23 +2,29 @@
 
 namespace csv {
 
+bool Reader::fill() {
+  if (pos_ < end_) return true;
+  pos_ = 0;
+  end_ = std::fread(buf_.data(), 1, buf_.size(), in_);
+  return end_ > 0;
+}
+
+int Reader::peek() { return fill() ? static_cast<unsigned char>(buf_[pos_]) : EOF; }
+
 int Reader::get() {
-  int c = std::fgetc(in_);
-  if (c == '\n') ++line_;
+  if (!fill()) return EOF;
+  const int c = static_cast<unsigned char>(buf_[pos_++]);
+  if (c == '\r' || (c == '\n' && !afterCr_)) ++line_;
+  afterCr_ = c == '\r';
   return c;
 }
 
-// The UTF-8 byte-order mark EF BB BF. Any other first byte is put back. A text
-// that starts with EF but no whole mark is refused: stdio can put back only one
-// byte, and no character of code page 437 is written with a leading EF anyway.
+// The UTF-8 byte-order mark EF BB BF. A text that starts with EF but no whole
+// mark is refused: no character of code page 437 is written with a leading EF.
 void Reader::skipByteOrderMark() {
   started_ = true;
-  int c = std::fgetc(in_);
-  if (c != 0xEF) {
-    if (c != EOF) std::ungetc(c, in_);
-    return;
-  }
-  if (std::fgetc(in_) == 0xBB && std::fgetc(in_) == 0xBF) return;
+  if (peek() != 0xEF) return;
+  if (get() == 0xEF && get() == 0xBB && get() == 0xBF) return;
   error_ = "line 1: the text starts with a broken byte-order mark";
 }
 
@@ -29,12 +35,12 @@ bool Reader::next(std::vector<std::string>& fields) {
   recordLine_ = line_;
   int c = get();
   if (c == EOF) return false;
-  if (c == '\r') {
-    int d = get();
-    if (d != '\n' && d != EOF) std::ungetc(d, in_);
-    c = '\n';
-  }
-  if (c == '\n') return true;   // an empty line: no fields at all
+  // A line end: LF, CR or CR LF (the LF is taken with its CR).
+  auto lineEnd = [&](int ch) {
+    if (ch == '\r' && peek() == '\n') get();
+    return ch == '\r' || ch == '\n';
+  };
+  if (lineEnd(c)) return true;   // an empty line: no fields at all
   std::string field;
   bool quoted = false;      // inside quotes
   bool wasQuoted = false;   // this field began with a quote
@@ -44,18 +50,17 @@ bool Reader::next(std::vector<std::string>& fields) {
         error_ = "line " + std::to_string(recordLine_) + ": a quoted field is not closed";
         return false;
       }
-      if (c == '"') {
-        int d = get();
-        if (d == '"') {
-          field += '"';
-          continue;
-        }
-        quoted = false;
-        c = d;   // fall through to the unquoted handling of the next character
-      } else {
+      if (c != '"') {
         field += static_cast<char>(c);
         continue;
       }
+      if (peek() == '"') {
+        get();
+        field += '"';
+        continue;
+      }
+      quoted = false;
+      c = get();   // on to the unquoted handling of the next character
     }
     if (c == ',') {
       fields.push_back(std::move(field));
@@ -63,12 +68,7 @@ bool Reader::next(std::vector<std::string>& fields) {
       wasQuoted = false;
       continue;
     }
-    if (c == '\r') {
-      int d = get();
-      if (d != '\n' && d != EOF) std::ungetc(d, in_);
-      c = '\n';
-    }
-    if (c == '\n' || c == EOF) {
+    if (c == EOF || lineEnd(c)) {
       fields.push_back(std::move(field));
       return true;
     }
@@ -81,6 +81,14 @@ bool Reader::next(std::vector<std::string>& fields) {
       return false;
     }
     field += static_cast<char>(c);
+    // The rest of a plain field at once: up to a comma, a quote or a line end.
+    const char* from = buf_.data() + pos_;
+    const char* to = from;
+    const char* end = buf_.data() + end_;
+    while (to < end && *to != ',' && *to != '\n' && *to != '\r' && *to != '"') ++to;
+    field.append(from, static_cast<size_t>(to - from));
+    pos_ += static_cast<size_t>(to - from);
+    if (to != from) afterCr_ = false;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "transaction.h"
 #include "runtime/dates.h"
 #include "runtime/errors.h"
-#include "schema_access.h"
 #include "tool_files.h"
 
 namespace {
@@ -165,12 +165,10 @@ const T& pickWeighted(Rng& rng, const T (&items)[N], int T::*weight) {
   return items[N - 1];
 }
 
-// One file being filled: opened exclusively, loaded in one transaction without its
-// key indexes, which are built once at the end (much faster than growing them
-// record by record). The indexes and the count triggers are dropped through the
-// file's SQL schema, as any program of the package may; build() puts them back and
-// counts the records, exactly as the program's own key rebuild does. If the load
-// dies half-way the file opens with "keys must be rebuilt" and is repaired on open.
+// One file being filled: opened exclusively and loaded in one batch, its keys set
+// aside meanwhile and built from the records at the end (much faster than growing
+// them record by record), inside the same batch: a demo that stops half-way, or
+// is killed, leaves the file as it was.
 class Loader {
  public:
   Loader(const rt::FileDef& def, std::string& error) : file_(def), error_(error) {
@@ -183,16 +181,9 @@ class Loader {
       ok_ = false;
       return;
     }
-    ok_ = setError(dropKeysForLoad(def));
-    if (!ok_) return;
-    load_ = std::make_unique<Transaction>(file_.file(), Transaction::Volume::Large);
+    load_ = std::make_unique<Transaction>(file_.file());
+    if (rt::errorCode() == 0) file_.file().setKeysAside();
     if (rt::errorCode() != 0) ok_ = setError("cannot load " + def.name + ": " + lastError());
-  }
-  ~Loader() {
-    if (load_) {   // given up: no records, but the keys back
-      load_.reset();
-      file_.file().build();
-    }
   }
   bool ok() const { return ok_; }
   // Adds the record in `source` (a buffer of the same layout).
@@ -206,13 +197,13 @@ class Loader {
   }
   bool finish() {
     if (!ok_) return false;
+    file_.file().restoreKeys();
+    if (rt::errorCode() != 0)
+      return ok_ = setError("cannot build the keys of " + file_.def().name + ": " + lastError());
     load_->commit();
     if (rt::errorCode() != 0)
       ok_ = setError("cannot finish " + file_.def().name + ": " + lastError());
     load_.reset();
-    file_.file().build();
-    if (ok_ && rt::errorCode() != 0)
-      ok_ = setError("cannot build the keys of " + file_.def().name + ": " + lastError());
     file_.file().close();
     return ok_;
   }
@@ -224,7 +215,7 @@ class Loader {
   }
   ToolFile file_;
   std::string& error_;
-  std::unique_ptr<Transaction> load_;
+  std::unique_ptr<Transaction> load_;   // rolls back unless finished
   bool ok_ = false;
 };
 
@@ -406,10 +397,14 @@ bool noCompanyYet(std::string& error) {
       continue;
     ToolFile f(*def);
     error = f.open(rt::OpenMode::Shared);
-    if (!error.empty()) return false;
-    if (f.file().records() > 0) {
-      error = rt::driveRoot() + " already holds a company (" + def->name + " has records); "
-              "make the demo in an empty directory";
+    const bool noKeys = rt::errorCode() == rt::KeysMustBeRebuilt;
+    if (!error.empty() && !noKeys) return false;
+    if (noKeys || f.file().records() > 0) {
+      // Files with keys missing are what a load stopped half-way left behind.
+      error = rt::driveRoot() + " already holds a company, or one half made (" + def->name +
+              (noKeys ? " lacks its keys" : " has records") + "); make the demo in an empty directory, "
+              "or remove " + (std::filesystem::path(rt::driveRoot()) / "MENU").string() +
+              " to start afresh";
       return false;
     }
   }
@@ -457,7 +452,8 @@ bool buildDemoCompany(const DemoOptions& o, DemoCounts& counts, std::string& err
       if (shipping > total / 4) shipping = total / 4;
       int64_t taxes = (total - shipping) * rng.range(0, 8) / 100;
       inv.ORDER = 100001 + i;
-      inv.INVOICENUM = rng.range(10000, 9999999);
+      // Vendors never bill one invoice number twice: each invoice has numbers of its own.
+      inv.INVOICENUM = 10000 + i * 9 + rng.range(0, 8);
       inv.COMPCODE = company->code;
       inv.CUS_CODE = codes[vendor];
       inv.SNAME = company->name;

@@ -11,9 +11,43 @@
 namespace fieldtext {
 namespace {
 
+constexpr size_t kShownCharacters = 60;   // of a value quoted in a message
+
 using rt::FieldType;
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+}  // namespace
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  size_t shown = 0, i = 0;
+  for (; i < text.size() && shown < kShownCharacters; ++shown) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    // A whole UTF-8 character is shown as itself; a control or a stray byte escaped.
+    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    for (size_t k = 1; k < len; ++k)
+      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) len = 0;
+    if (c < 0x20 || c == 0x7F || len == 0) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += c == '\t' ? std::string("\\t") : std::string(hex);
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, len));
+    i += len;
+  }
+  out += "\"";
+  if (i < text.size()) {
+    size_t characters = shown;
+    for (; i < text.size(); ++i)
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++characters;
+    out.insert(out.size() - 1, "...");
+    out += " (" + std::to_string(characters) + " characters)";
+  }
+  return out;
+}
+
+namespace {
 
 std::string formatScaled(int64_t scaled, int decimals) {
   bool negative = scaled < 0;
@@ -83,27 +117,40 @@ std::string parseDecimal(const rt::FieldDef& f, std::string_view text, int64_t& 
   return {};
 }
 
-std::string parseIntegerField(const rt::FieldDef& f, std::string_view text, int64_t& v) {
-  if (!parseInteger(text, v)) return quoted(text) + " is not a whole number";
-  int64_t lo, hi;
+// The values a whole-number field holds.
+void integerRange(const rt::FieldDef& f, int64_t& lo, int64_t& hi) {
   switch (f.type) {
     case FieldType::Byte: lo = 0, hi = 255; break;
     case FieldType::Short: lo = -32768, hi = 32767; break;
     case FieldType::Long: lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max(); break;
     default: hi = decimalMax(f), lo = -hi; break;   // DECIMAL(i,0)
   }
+}
+
+std::string parseIntegerField(const rt::FieldDef& f, std::string_view text, int64_t& v) {
+  if (!parseInteger(text, v)) return quoted(text) + " is not a whole number";
+  int64_t lo, hi;
+  integerRange(f, lo, hi);
   if (v < lo || v > hi)
     return quoted(text) + " does not fit (" + std::to_string(lo) + " to " + std::to_string(hi) + ")";
   return {};
 }
 
-// Decodes UTF-8 into code page 437 bytes; empty on success.
-std::string toCp437(std::string_view text, std::string& out) {
+// Decodes UTF-8 into code page 437 bytes; empty on success. `controls`: control
+// bytes (stored as themselves) are taken, else only tab is.
+std::string toCp437(std::string_view text, bool controls, std::string& out) {
   size_t i = 0;
   while (i < text.size()) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     char32_t cp;
     int len;
+    if (!controls && (c < 0x20 || c == 0x7F) && c != '\t') {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", c);
+      return std::string("has the control character ") + hex +
+             ", which text cannot hold (tab is the only one; the glyphs \u263A \u263B \u2665 ... are "
+             "written as themselves)";
+    }
     if (c < 0x80) cp = c, len = 1;
     else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, len = 2;
     else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, len = 3;
@@ -128,6 +175,29 @@ std::string toCp437(std::string_view text, std::string& out) {
   return {};
 }
 
+// The day number of a year, month and day given as digits; 0 when that is no date
+// (or one before the first day number).
+int64_t dayOf(std::string_view year, std::string_view month, std::string_view day) {
+  auto number = [](std::string_view digits) {
+    int n = 0;
+    for (char c : digits) n = n * 10 + (c - '0');
+    return n;
+  };
+  const int y = number(year), m = number(month), d = number(day);
+  if (!rt::isValidDate(y, m, d)) return 0;
+  const int64_t n = rt::dayNumber(y, m, d);
+  return n < 1 ? 0 : n;
+}
+
+bool isCompactDateShape(std::string_view t) {
+  if (t.size() != 8) return false;
+  for (char c : t)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::string parseAs(rt::Record& rec, int field, std::string_view text, bool stored);
+
 bool isIsoDateShape(std::string_view t) {
   if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
@@ -142,8 +212,8 @@ std::string format(const rt::Record& rec, int field) {
   if (f.role == rt::FieldRole::DayNumber) {
     int64_t day = rec.getInt(field);
     if (day == 0) return {};
-    // A day number that is no date (another program's) goes out as the number.
-    if (day < 0 || day > rt::kLastDayNumber) return std::to_string(day);
+    // A day number that is no date (another program's) goes out as "#" and the number.
+    if (day < 0 || day > rt::kLastDayNumber) return "#" + std::to_string(day);
     return rt::isoDate(day);
   }
   switch (f.type) {
@@ -152,7 +222,16 @@ std::string format(const rt::Record& rec, int field) {
       std::string s = rec.getString(field);
       size_t end = s.find_last_not_of(' ');
       s.resize(end == std::string::npos ? 0 : end + 1);
-      return rt::cp437::toStorageUtf8(s);
+      // Control bytes other than tab go out as their glyphs (0x01 as ☺), which
+      // import reads back as the same bytes; a CSV holds no raw control byte.
+      std::string out;
+      for (char ch : s) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (((b > 0 && b < 0x20) || b == 0x7F) && b != '\t') rt::cp437::appendUtf8(out, rt::cp437::screenChar(b));
+        else if (b < 0x80) out += ch;
+        else rt::cp437::appendUtf8(out, rt::cp437::storageChar(b));
+      }
+      return out;
     }
     case FieldType::Real: {
       char buf[64];
@@ -165,11 +244,24 @@ std::string format(const rt::Record& rec, int field) {
 }
 
 std::string parse(rt::Record& rec, int field, std::string_view text) {
+  return parseAs(rec, field, text, false);
+}
+
+std::string checkStored(rt::Record& rec, int field, std::string_view text) {
+  if (rec.def().fields[static_cast<size_t>(field)].type == FieldType::String &&
+      text.find('\0') != std::string_view::npos)
+    return quoted(text) + " holds a NUL byte, where other programs read the end of the text";
+  return parseAs(rec, field, text, true);
+}
+
+namespace {
+
+std::string parseAs(rt::Record& rec, int field, std::string_view text, bool stored) {
   const rt::FieldDef& f = rec.def().fields[static_cast<size_t>(field)];
   if (f.type == FieldType::Group) return "is a group of other fields; give those instead";
   if (f.type == FieldType::String) {
     std::string bytes;
-    std::string why = toCp437(text, bytes);
+    std::string why = toCp437(text, stored, bytes);
     if (!why.empty()) return quoted(text) + " " + why;
     if (static_cast<int>(bytes.size()) > f.size)
       return quoted(text) + " is too long (" + std::to_string(bytes.size()) +
@@ -184,14 +276,23 @@ std::string parse(rt::Record& rec, int field, std::string_view text) {
   if (f.role == rt::FieldRole::DayNumber) {
     int64_t day = 0;
     if (isIsoDateShape(text)) {
-      auto d = rt::parseIsoDate(std::string(text));
-      if (!d) return quoted(text) + " is not a real date";
-      day = *d;
+      day = dayOf(text.substr(0, 4), text.substr(5, 2), text.substr(8, 2));
+      if (day == 0) return quoted(text) + " is not a real date";
+    } else if (isCompactDateShape(text)) {
+      // YYYYMMDD, as spreadsheets write dates.
+      day = dayOf(text.substr(0, 4), text.substr(4, 2), text.substr(6, 2));
+      if (day == 0) return quoted(text) + " is not a real date (YYYYMMDD, from 18010101 to 99991231)";
+    } else if (!text.empty() && text.front() == '#') {
+      // A day number as such: "#N" is how export writes one that is no date.
+      if (!parseInteger(text.substr(1), day)) return quoted(text) + " is not a day number (#N)";
     } else if (!parseInteger(text, day) || (day >= 0 && day <= rt::kLastDayNumber)) {
       return quoted(text) + " is not a date (YYYY-MM-DD)";
     }
-    std::string why = f.type == FieldType::Real ? std::string() : parseIntegerField(f, std::to_string(day), day);
-    if (!why.empty()) return quoted(text) + " does not fit the field";
+    if (f.type != FieldType::Real) {
+      int64_t lo, hi;
+      integerRange(f, lo, hi);
+      if (day < lo || day > hi) return quoted(text) + " does not fit the field";
+    }
     if (f.type == FieldType::Real) rec.setReal(field, static_cast<double>(day));
     else rec.setInt(field, day);
     return {};
@@ -219,4 +320,5 @@ std::string parse(rt::Record& rec, int field, std::string_view text) {
   return {};
 }
 
+}  // namespace
 }  // namespace fieldtext

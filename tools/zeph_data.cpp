@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "runtime/record_file.h"
+#include "runtime/storage_settings.h"
 #include "tool_files.h"
 
 namespace {
@@ -83,5 +84,9 @@ int main(int argc, char** argv) {
     }
   }
   rt::setDriveRoot(root);
+  // A load's page cache: with 16 MiB a million-record import or demo is as fast as
+  // with 64 MiB (measured), and the demo's peak memory, two files loading at once,
+  // stays well under 100 MiB whatever its size.
+  rt::storageSettings().batchCacheKiB = 16 * 1024;
   return info->run(*cl);
 }

@@ -13,6 +13,7 @@
 #include "services/globals.h"
 #include "services/help_window.h"
 #include "services/status_notice.h"
+#include "tags/tags.h"
 
 void ZEPH() {
   zeph::installProcedureTable();
@@ -35,4 +36,6 @@ void ZEPH() {
   if (Mem.IdleOn) rt::keyboard().setIdle(IDLE_, Mem.IdleSeconds);
 
   APMENU();
+  // Tags of nobody belong to this station and end with it.
+  ENDTAGS_();
 }

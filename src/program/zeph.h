@@ -9,7 +9,8 @@
 // program/logon_files.h), logs on (PASS_(1): asks nothing while they are off),
 // installs IDLE_ to run every
 // Mem.IdleSeconds while the program waits for a key (when Mem.IdleOn), and runs
-// the main menu. It returns when the menu is left; a fatal error ends the
+// the main menu. When the menu is left it deletes the tags this station owns as
+// a station (ENDTAGS_, tags/tags.h) and returns; a fatal error ends the
 // program from inside (CHKERR, GODOS) with exit code 1.
 #pragma once
 

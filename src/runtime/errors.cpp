@@ -14,6 +14,7 @@ const char* standardErrorText(int code) {
     case FileNotFound: return "FILE NOT FOUND";
     case AccessDenied: return "ACCESS DENIED";
     case EntryNotFound: return "ENTRY NOT FOUND";
+    case FileLocked: return "FILE IS LOCKED";
     case RecordNotAvailable: return "RECORD NOT AVAILABLE";
     case RecordNotFound: return "RECORD NOT FOUND";
     case FileNotOpen: return "FILE NOT OPEN";

@@ -13,6 +13,7 @@ enum ErrorCode : int {
   FileNotFound = 2,            // "FILE NOT FOUND"
   AccessDenied = 5,            // "ACCESS DENIED" (also: another station has the file exclusively)
   EntryNotFound = 30,          // "ENTRY NOT FOUND" (memory lists)
+  FileLocked = 32,             // "FILE IS LOCKED": another station has locked the whole file
   RecordNotAvailable = 33,     // "RECORD NOT AVAILABLE" (NEXT past the end, PREVIOUS before the start)
   RecordNotFound = 35,         // "RECORD NOT FOUND"
   FileNotOpen = 37,            // "FILE NOT OPEN"

@@ -177,17 +177,17 @@ int64_t unpackDecimal(const uint8_t* bytes, int size) {
   return (sign == 0xD || sign == 0xB) ? -v : v;
 }
 
+// A byte after the first holds two digits; the first holds the sign and one. Two
+// digits at a time: every record read packs its decimal fields.
 void packDecimal(uint8_t* bytes, int size, int64_t scaled) {
   const bool neg = scaled < 0;
   uint64_t u = neg ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
-  std::memset(bytes, 0, static_cast<size_t>(size));
-  for (int n = 2 * size - 1; n >= 1 && u != 0; --n) {
-    const auto d = static_cast<uint8_t>(u % 10);
-    u /= 10;
-    if (n % 2) bytes[n / 2] |= d;
-    else bytes[n / 2] |= static_cast<uint8_t>(d << 4);
+  for (int k = size - 1; k >= 1; --k) {
+    const auto d = static_cast<uint8_t>(u % 100);
+    u /= 100;
+    bytes[k] = static_cast<uint8_t>((d / 10) << 4 | d % 10);
   }
-  if (neg) bytes[0] |= 0xD0;
+  if (size >= 1) bytes[0] = static_cast<uint8_t>((neg ? 0xD0 : 0) | u % 10);
 }
 
 Record::Record(const FileDef& def) : def_(&def), bytes_(static_cast<size_t>(def.recordSize)) {

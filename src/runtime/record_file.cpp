@@ -130,6 +130,16 @@ void RecordFile::create() {
   finish(store_->create());
 }
 
+void RecordFile::createIfMissing() {
+  if (!def_.creatable) return setError(NoCreateAttribute);
+  if (isOpen()) return setError(FileAlreadyOpen);
+  if (!layoutSound()) return;
+  store_ = makeSqliteStorage(def_, resolvePath(def_));
+  current_ = 0;
+  holdNext_ = false;
+  finish(store_->createIfMissing());
+}
+
 void RecordFile::close() {
   if (store_) store_->close();
   store_.reset();
@@ -334,6 +344,33 @@ void RecordFile::putSide(int column, std::string_view value) {
   finish(store_->putSide(current_, column, value));
 }
 
+int64_t RecordFile::removeMatching(int key, int fields, const std::function<void(int64_t)>& progress) {
+  if (!readyFor(key)) return 0;
+  if (key == kRecordOrder) {
+    setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": a range delete needs a key");
+    return 0;
+  }
+  int64_t removed = 0;
+  const int c = store_->removeMatching(key, fields, buf_, removed, progress);
+  current_ = 0;
+  store_->setPosition(key, PositionKind::Ends, nullptr, 0);
+  finish(c);
+  return removed;
+}
+
+void RecordFile::lock(double seconds) {
+  if (!ready()) return;
+  finish(store_->lockFile(seconds));
+}
+
+void RecordFile::unlock() {
+  if (!ready()) return;
+  store_->unlockFile();
+  clearError();
+}
+
+bool RecordFile::locked() const { return isOpen() && store_->fileLocked(); }
+
 void RecordFile::begin() {
   if (!ready()) return;
   finish(store_->begin());
@@ -345,6 +382,32 @@ void RecordFile::commit() {
 void RecordFile::rollback() {
   if (!ready()) return;
   finish(store_->rollback());
+}
+
+void RecordFile::setKeysAside() {
+  if (!ready()) return;
+  finish(store_->setKeysAside());
+}
+
+void RecordFile::restoreKeys(Repeat* broken) {
+  if (!ready()) return;
+  Repeat r;
+  finish(store_->restoreKeys(r.key, r.record));
+  if (broken) *broken = r;
+}
+
+RecordFile::Repeat RecordFile::firstRepeat(int key, const std::vector<int>& alsoEqual, int64_t from) {
+  Repeat r;
+  if (!readyFor(key) || key == kRecordOrder) return r;
+  for (int f : alsoEqual)
+    if (f < 0 || f >= static_cast<int>(def_.fields.size()) || def_.fields[f].type == FieldType::Group) {
+      setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": " + def_.name +
+                              " has no stored field " + std::to_string(f));
+      return r;
+    }
+  r.key = key;
+  finish(store_->firstRepeat(key, alsoEqual, from, r.record, r.earlier));
+  return r;
 }
 
 void RecordFile::hold(double seconds) {

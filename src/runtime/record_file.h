@@ -33,6 +33,11 @@
 //  - The owner id of the definition enciphers nothing and is stored nowhere: the
 //    files must stay readable by the package's other programs through their
 //    documented SQL schema (sqlite_storage.h).
+//  - LOCK of the whole file is for one station at a time and waits a bounded time
+//    (32 after it); while one station has the file locked, every other station's
+//    ADD, PUT, DELETE, range delete and begin() fail at once with 32 and write
+//    nothing. Reads are never locked out. The lock vanishes with close() or the
+//    process's end.
 //  - eof(), bof(), pointer(), records() and duplicate() leave the last error as it
 //    was unless they fail, so a check after an operation still sees its error.
 //
@@ -42,6 +47,7 @@
 // Storage sits behind the Storage interface (storage.h): SQLite now.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +103,10 @@ class RecordFile {
   // open) and leaves it open exclusive; 54 when not creatable; missing directories
   // on its path are made.
   void create();
+  // The same, except that a file another station has made meanwhile is opened
+  // (exclusive) as it is instead of emptied: for files stations create on first
+  // use. 5 while another station has it open.
+  void createIfMissing();
   void close();                  // also when not open (no error)
   // Rebuilds every key and the record count; opens the file exclusive first when
   // it is closed (5 when another station has it open); 63 when it is open shared
@@ -141,11 +151,46 @@ class RecordFile {
   void getSide(int column, std::string& value);
   void putSide(int column, std::string_view value);
 
+  // Range delete: every record whose first `fields` fields of key `key` equal the
+  // buffer's, in steps of Storage::kRemoveStep records (each durable, or part of
+  // begin()/commit()), calling `progress` with the running count after each
+  // step. A record of the range that another station holds stops it with 43
+  // before that step deletes anything (earlier steps stay done). Returns the
+  // number deleted; afterwards there is no current record and the position is
+  // fresh at the start of the key.
+  int64_t removeMatching(int key, int fields, const std::function<void(int64_t)>& progress = {});
+
+  // LOCK: the whole file for this station, waiting up to `seconds` for other
+  // stations' locks and writes to end; 32 when the wait ran out. UNLOCK gives it
+  // back (inside begin()/commit() other stations' writes stay out until commit).
+  void lock(double seconds);
+  void unlock();
+  bool locked() const;
+
   // A batch of writes as one unit (the data tool's imports): durable at commit(),
   // undone by rollback() or by the process ending before commit().
   void begin();
   void commit();
   void rollback();
+
+  // A bulk load inside begin()..commit(): setKeysAside() drops the keys for the
+  // rest of the batch, so that adds do not grow every index record by record;
+  // restoreKeys() builds them from the records, still inside the batch (a rollback
+  // or a crash brings the keys back as they were). Meanwhile use only add() and
+  // get(recordNumber); records() is not kept. restoreKeys() fails with 40 when the
+  // records break a unique key, and `broken` then names the key and the lowest
+  // record number that repeats an earlier record's value.
+  struct Repeat {
+    int key = -1;
+    int64_t record = 0;    // 0: no repeat
+    int64_t earlier = 0;   // the first record with the same value (firstRepeat only)
+  };
+  void setKeysAside();
+  void restoreKeys(Repeat* broken = nullptr);
+  // The lowest record number from `from` on whose value of `key` and of the fields
+  // `alsoEqual` an earlier record has too (not while the keys are set aside).
+  // Records the key leaves out, or with a blank in `alsoEqual`, never repeat.
+  Repeat firstRepeat(int key, const std::vector<int>& alsoEqual, int64_t from);
 
   // HOLD: the next record read (get/next/previous) is held for this station, waiting up
   // to `seconds` (negative: the run time's wait, setHoldWaitSeconds) for another

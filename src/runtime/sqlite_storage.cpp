@@ -20,6 +20,7 @@
 #include "runtime/errors.h"
 #include "runtime/sqlite_values.h"
 #include "runtime/station_lock.h"
+#include "runtime/storage_settings.h"
 
 namespace rt {
 namespace {
@@ -28,7 +29,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kSnapshotIdle = std::chrono::milliseconds(100);
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kDefaultCacheKiB = 2000;
-constexpr int kBatchCacheKiB = 65536;
 constexpr int64_t kWalSizeLimit = int64_t{16} << 20;
 
 using sqlite::isAscii;
@@ -127,6 +127,12 @@ class SqliteStorage final : public Storage {
 
   int open(OpenMode mode, bool checkKeys) override;
   int create() override;
+  int createIfMissing() override {
+    keepExisting_ = true;
+    const int c = create();
+    keepExisting_ = false;
+    return c;
+  }
   int build() override;
   void close() override;
   bool isOpen() const override { return db_ != nullptr; }
@@ -162,16 +168,34 @@ class SqliteStorage final : public Storage {
   // A batch gets a large page cache, so a bulk load does not spill pages to the
   // log again and again; the file's own cache size comes back at its end.
   int begin() override {
-    if (int c = execWrite("BEGIN IMMEDIATE")) return c;
-    exec("PRAGMA cache_size=" + std::to_string(-kBatchCacheKiB));
+    if (!fileLocked_ && !batchShared_) {
+      if (!lock_.shareFile()) return FileLocked;
+      batchShared_ = true;
+    }
+    if (int c = execWrite("BEGIN IMMEDIATE")) {
+      endShare();
+      return c;
+    }
+    exec("PRAGMA cache_size=" + std::to_string(-storageSettings().batchCacheKiB));
     return 0;
   }
   int commit() override { return endBatch("COMMIT"); }
   int rollback() override { return endBatch("ROLLBACK"); }
 
+  int setKeysAside() override;
+  int restoreKeys(int& key, int64_t& recno) override;
+  int firstRepeat(int key, const std::vector<int>& alsoEqual, int64_t from, int64_t& recno,
+                  int64_t& earlier) override;
+
   void cacheHint(int kib) override;
   const std::string& errorDetail() const override { return detail_; }
   std::string_view errorReason() const override { return reason_; }
+
+  int lockFile(double waitSeconds) override;
+  void unlockFile() override;
+  bool fileLocked() const override { return fileLocked_; }
+  int removeMatching(int key, int fields, const Record& value, int64_t& removed,
+                     const std::function<void(int64_t)>& progress) override;
 
   const std::vector<std::string>& schema() const { return schema_; }
   std::vector<std::string> readQueries() const {
@@ -211,6 +235,9 @@ class SqliteStorage final : public Storage {
   int checkTable();
   int addMissingSideColumns();
   int makeOwnerOnly();
+  int keyObjects(std::vector<std::string>& drops);
+  std::string keyCondition(int key, const char* alias) const;
+  int lowestRepeat(int key, int64_t& recno);
   bool keysMatch();
   int lockFor(OpenMode mode);
   void finalizeAll();
@@ -218,8 +245,23 @@ class SqliteStorage final : public Storage {
   int endBatch(const char* sql) {
     const int c = execWrite(sql);
     cacheHint(cacheKiB_);
+    if (sqlite3_get_autocommit(db_)) endShare();
     return c;
   }
+  // The whole-file lock and the range delete (storage.h); the write guard.
+  struct WriteShare {
+    StationLock* lock = nullptr;
+    ~WriteShare() {
+      if (lock) lock->unshareFile();
+    }
+  };
+  int shareForWrite(WriteShare& share);
+  void endShare() {
+    if (batchShared_) lock_.unshareFile();
+    batchShared_ = false;
+  }
+  int lockRemoveStep(const std::vector<int64_t>& recnos, bool& ownHeld);
+  void unlockRemoveStep(const std::vector<int64_t>& recnos);
   int exec(const std::string& sql);
 
   sqlite3_stmt* statement(int key, Shape s);
@@ -254,6 +296,9 @@ class SqliteStorage final : public Storage {
   OpenMode mode_ = OpenMode::Shared;
   StationLock lock_;
   int64_t held_ = 0;
+  bool keepExisting_ = false;        // create() of createIfMissing()
+  bool fileLocked_ = false;          // this object has the whole file locked
+  bool batchShared_ = false;         // a begin() without the file lock shares it until its end
   std::map<int64_t, int> unitHolds_;   // record number -> how many unit holds
   std::vector<sqlite3_stmt*> stmts_;
   sqlite3_stmt* insert_ = nullptr;
@@ -363,6 +408,11 @@ SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
 int SqliteStorage::fail(int rc) {
   detail_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
   reason_ = sqlite::reason(rc, db_ ? sqlite3_system_errno(db_) : 0);
+  // SQLite reports a write that found no room as a plain I/O error when it was
+  // the write log or its index that could not grow: say what the user can mend.
+  if ((rc & 0xFF) == SQLITE_FULL ||
+      ((rc & 0xFF) == SQLITE_IOERR && db_ && sqlite3_system_errno(db_) == ENOSPC))
+    detail_ = "the disk is full";
   switch (rc & 0xFF) {
     case SQLITE_CONSTRAINT:
       if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) return DuplicateKey;
@@ -395,7 +445,7 @@ int SqliteStorage::configure() {
   // A large batch (an import) grows the write log; once checkpointed it is cut
   // back to this size instead of keeping its largest size on disk for ever.
   if (int c = exec("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit))) return c;
-  return exec("PRAGMA mmap_size=268435456");
+  return exec("PRAGMA mmap_size=" + std::to_string(storageSettings().mapBytes));
 }
 
 int SqliteStorage::lockFor(OpenMode mode) {
@@ -520,7 +570,9 @@ int SqliteStorage::create() {
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   int c = rc == SQLITE_OK ? configure() : fail(rc);
   if (!c) c = exec("BEGIN IMMEDIATE");
-  if (!c) {
+  if (!c && keepExisting_ && checkTable() == 0) {
+    c = exec("COMMIT");   // another station made it meanwhile: keep what it holds
+  } else if (!c) {
     // Empty whatever this file held: its table, count table, triggers and indexes.
     c = exec("DROP TABLE IF EXISTS " + table_ + "; DROP TABLE IF EXISTS " + countTable_);
     for (size_t i = 0; !c && i < schema_.size(); ++i) c = exec(schema_[i]);
@@ -549,21 +601,7 @@ int SqliteStorage::build() {
   int c = exec("BEGIN IMMEDIATE");
   if (c) return c;
   std::vector<std::string> drops;
-  {
-    sqlite3_stmt* st = prepare(
-        "SELECT type, name FROM sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
-        "AND type IN ('index', 'trigger')");
-    if (!st) c = fail(sqlite3_errcode(db_));
-    else {
-      sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_TRANSIENT);
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        drops.push_back((type == "index" ? "DROP INDEX " : "DROP TRIGGER ") + sqlite::name(name));
-      }
-      sqlite3_finalize(st);
-    }
-  }
+  c = keyObjects(drops);
   drops.push_back("DROP TABLE IF EXISTS " + countTable_);
   for (size_t i = 0; !c && i < drops.size(); ++i) c = exec(drops[i]);
   if (!c) c = addMissingSideColumns();
@@ -608,6 +646,7 @@ void SqliteStorage::close() {
   }
   lock_.close();
   held_ = 0;
+  fileLocked_ = batchShared_ = false;
   unitHolds_.clear();
   pos_ = Position{};
 }
@@ -958,6 +997,8 @@ int SqliteStorage::guardWrite(int64_t recno, bool& lockedHere) {
 int SqliteStorage::add(const Record& r, int64_t& recno) {
   if (!db_) return FileNotOpen;
   resetCursor();
+  WriteShare share;
+  if (int c = shareForWrite(share)) return c;
   if (!insert_) {
     std::string cols, params;
     for (size_t j = 0; j < stored_.size(); ++j) {
@@ -978,6 +1019,8 @@ int SqliteStorage::add(const Record& r, int64_t& recno) {
 int SqliteStorage::put(int64_t recno, const Record& r) {
   if (!db_) return FileNotOpen;
   resetCursor();
+  WriteShare share;
+  if (int c = shareForWrite(share)) return c;
   bool locked = false;
   if (int c = guardWrite(recno, locked)) return c;
   if (!update_) {
@@ -1004,6 +1047,8 @@ int SqliteStorage::put(int64_t recno, const Record& r) {
 int SqliteStorage::remove(int64_t recno) {
   if (!db_) return FileNotOpen;
   resetCursor();
+  WriteShare share;
+  if (int c = shareForWrite(share)) return c;
   bool locked = false;
   if (int c = guardWrite(recno, locked)) return c;
   if (!delete_) delete_ = prepare("DELETE FROM " + table_ + " WHERE \"RECNO\" = ?");
@@ -1115,6 +1160,144 @@ void SqliteStorage::releaseRecord() {
   held_ = 0;
 }
 
+// ---- the whole-file lock and the range delete ----
+
+int SqliteStorage::shareForWrite(WriteShare& share) {
+  if (fileLocked_ || batchShared_) return 0;
+  if (!lock_.shareFile()) return FileLocked;
+  share.lock = &lock_;
+  return 0;
+}
+
+int SqliteStorage::lockFile(double waitSeconds) {
+  if (!db_) return FileNotOpen;
+  if (fileLocked_) return 0;
+  // Taking the write lock over this object's own share (an open begin()) turns
+  // the share into the lock; a failed attempt leaves the share as it was.
+  if (!lock_.lockFile(waitSeconds)) return FileLocked;
+  fileLocked_ = true;
+  batchShared_ = false;
+  return 0;
+}
+
+void SqliteStorage::unlockFile() {
+  if (!fileLocked_) return;
+  if (db_ && !sqlite3_get_autocommit(db_)) {
+    // A begin() still open keeps other stations' writes out until its end.
+    lock_.shareFile();
+    batchShared_ = true;
+  } else {
+    lock_.unlockFile();
+  }
+  fileLocked_ = false;
+}
+
+// Locks the records of one step as holds, all or none: the span between the
+// lowest and highest at once when nobody holds any of it (this object's own hold
+// left out of the span, so that unlocking the span keeps it), else one by one.
+int SqliteStorage::lockRemoveStep(const std::vector<int64_t>& recnos, bool& ownHeld) {
+  ownHeld = held_ != 0 && std::find(recnos.begin(), recnos.end(), held_) != recnos.end();
+  const int64_t lo = recnos.front(), hi = recnos.back();
+  const int64_t base = StationLock::kHoldBase;
+  const bool heldInSpan = held_ >= lo && held_ <= hi;
+  const int64_t cut = heldInSpan ? held_ : hi + 1;
+  // Records a unit of work holds are this station's own too; unlocking a span
+  // would drop their locks, so with unit holds the records go one by one.
+  if (unitHolds_.empty() && lock_.tryLockRange(base + lo, cut - lo)) {
+    if (!heldInSpan || lock_.tryLockRange(base + cut + 1, hi - cut)) return 0;
+    lock_.unlockRange(base + lo, cut - lo);
+  }
+  for (size_t i = 0; i < recnos.size(); ++i) {
+    if (holds(recnos[i]) || lock_.tryLockRecord(recnos[i])) continue;
+    for (size_t j = 0; j < i; ++j)
+      if (!holds(recnos[j])) lock_.unlockRecord(recnos[j]);
+    return RecordHeld;
+  }
+  return 0;
+}
+
+void SqliteStorage::unlockRemoveStep(const std::vector<int64_t>& recnos) {
+  const int64_t lo = recnos.front(), hi = recnos.back();
+  const int64_t base = StationLock::kHoldBase;
+  if (!unitHolds_.empty()) {
+    for (int64_t r : recnos)
+      if (!holds(r)) lock_.unlockRecord(r);
+  } else if (held_ >= lo && held_ <= hi) {
+    lock_.unlockRange(base + lo, held_ - lo);
+    lock_.unlockRange(base + held_ + 1, hi - held_);
+  } else {
+    lock_.unlockRange(base + lo, hi - lo + 1);
+  }
+}
+
+int SqliteStorage::removeMatching(int key, int fields, const Record& value, int64_t& removed,
+                                  const std::function<void(int64_t)>& progress) {
+  removed = 0;
+  if (!db_) return FileNotOpen;
+  if (key < 0 || key >= static_cast<int>(keys_.size()) || fields < 1 || fields > keys_[key].arity)
+    return failText(BadRecord, def_.name + ": no key " + std::to_string(key) + " with " +
+                                   std::to_string(fields) + " fields");
+  resetCursor();
+  WriteShare share;
+  if (int c = shareForWrite(share)) return c;
+  const KeyDef& kd = def_.keys[key];
+  std::string where = keys_[key].cond.empty() ? "" : keys_[key].cond + " AND ";
+  for (int j = 0; j < fields; ++j)
+    where += (j ? " AND " : "") + sqlite::name(def_.fields[kd.fields[j]].name) + " = ?";
+  sqlite3_stmt* select = prepare("SELECT \"RECNO\" FROM " + table_ + " INDEXED BY " +
+                                 keys_[key].index + " WHERE " + where + " LIMIT " +
+                                 std::to_string(kRemoveStep));
+  if (!select) return StorageError;
+  if (!delete_) delete_ = prepare("DELETE FROM " + table_ + " WHERE \"RECNO\" = ?");
+  if (!delete_) {
+    sqlite3_finalize(select);
+    return StorageError;
+  }
+  Values vals;
+  keyValues(key, value, false, vals);
+  vals.resize(static_cast<size_t>(fields));
+  std::vector<int64_t> recnos;
+  int c = 0;
+  while (c == 0) {
+    recnos.clear();
+    sqlite3_reset(select);
+    for (int j = 0; j < fields; ++j) sqlite::bind(select, j + 1, vals[static_cast<size_t>(j)]);
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) recnos.push_back(sqlite3_column_int64(select, 0));
+    sqlite3_reset(select);
+    if (rc != SQLITE_DONE) { c = fail(rc); break; }
+    if (recnos.empty()) break;
+    std::sort(recnos.begin(), recnos.end());
+    bool ownHeld = false;
+    if ((c = lockRemoveStep(recnos, ownHeld))) break;
+    const bool ownUnit = sqlite3_get_autocommit(db_) != 0;
+    if (ownUnit) c = exec("BEGIN IMMEDIATE");
+    for (size_t i = 0; c == 0 && i < recnos.size(); ++i) {
+      ResetOnExit guard{delete_};
+      sqlite3_bind_int64(delete_, 1, recnos[i]);
+      if ((rc = sqlite3_step(delete_)) != SQLITE_DONE) c = fail(rc);
+    }
+    if (ownUnit) {
+      if (c == 0) c = exec("COMMIT");
+      if (c) {
+        const std::string keep = detail_;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        detail_ = keep;
+      }
+    }
+    unlockRemoveStep(recnos);
+    if (c) break;
+    if (ownHeld) {
+      if (!unitHolds_.count(held_)) lock_.unlockRecord(held_);
+      held_ = 0;
+    }
+    removed += static_cast<int64_t>(recnos.size());
+    if (progress) progress(removed);
+  }
+  sqlite3_finalize(select);
+  return c;
+}
+
 int SqliteStorage::holdForUnit(int64_t recno, double waitSeconds) {
   if (!db_) return FileNotOpen;
   if (!holds(recno) && !lock_.lockRecord(recno, waitSeconds)) return RecordHeld;
@@ -1134,6 +1317,141 @@ void SqliteStorage::cacheHint(int kib) {
   cacheKiB_ = kib;
   exec("PRAGMA cache_size=" + std::to_string(-(kib > 0 ? kib : kDefaultCacheKiB)));
   if (kib <= 0) sqlite3_db_release_memory(db_);
+}
+
+// ---- bulk loads ----
+
+// DROP statements for the table's indexes and triggers, whatever their names: the
+// stored ones, which may differ from the definition's.
+int SqliteStorage::keyObjects(std::vector<std::string>& drops) {
+  drops.clear();
+  sqlite3_stmt* st = nullptr;
+  const char* sql =
+      "SELECT type, name FROM sqlite_master WHERE tbl_name = ?1 AND sql IS NOT NULL "
+      "AND type IN ('index', 'trigger')";
+  if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db_));
+  sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_TRANSIENT);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    drops.push_back((type == "index" ? "DROP INDEX " : "DROP TRIGGER ") + sqlite::name(name));
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? 0 : fail(rc);
+}
+
+int SqliteStorage::setKeysAside() {
+  if (!db_) return FileNotOpen;
+  if (sqlite3_get_autocommit(db_)) return failText(StorageError, "keys are set aside only inside a batch");
+  finalizeAll();   // statements that name an index would fail once it is gone
+  std::vector<std::string> drops;
+  if (int c = keyObjects(drops)) return c;
+  for (const std::string& drop : drops)
+    if (int c = exec(drop)) return c;
+  return 0;
+}
+
+// The key's partial-index condition on the columns of `alias` ("" for none), or
+// empty when the key indexes every record.
+std::string SqliteStorage::keyCondition(int key, const char* alias) const {
+  const KeyDef& k = def_.keys[key];
+  if (!k.blanksLeftOut) return {};
+  std::string cond;
+  for (size_t j = 0; j < k.fields.size(); ++j) {
+    const FieldDef& f = def_.fields[k.fields[j]];
+    cond += (j ? " OR " : "") + std::string(alias) + sqlite::name(f.name) +
+            (f.type == FieldType::String ? " <> ''" : " <> 0");
+  }
+  return "(" + cond + ")";
+}
+
+// The lowest record number whose value of `key` an earlier record has too (0: none),
+// by sorting the records: the key's index may not exist.
+int SqliteStorage::lowestRepeat(int key, int64_t& recno) {
+  recno = 0;
+  std::string cols;
+  for (int f : def_.keys[key].fields) cols += (cols.empty() ? "" : ", ") + sqlite::name(def_.fields[f].name);
+  const std::string cond = keyCondition(key, "");
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "SELECT min(\"RECNO\") FROM (SELECT \"RECNO\", row_number() OVER (PARTITION BY " +
+                          cols + " ORDER BY \"RECNO\") AS n FROM " + table_ +
+                          (cond.empty() ? "" : " WHERE " + cond) + ") WHERE n > 1";
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db_));
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) recno = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? 0 : fail(rc);
+}
+
+int SqliteStorage::restoreKeys(int& key, int64_t& recno) {
+  key = -1;
+  recno = 0;
+  if (!db_) return FileNotOpen;
+  if (sqlite3_get_autocommit(db_)) return failText(StorageError, "keys are restored only inside a batch");
+  finalizeAll();
+  // Whatever is left of the keys first, so that this also mends a partial set.
+  std::vector<std::string> drops;
+  if (int c = keyObjects(drops)) return c;
+  for (const std::string& drop : drops)
+    if (int c = exec(drop)) return c;
+  // The count triggers (the schema after the count table's first row), then the
+  // keys with duplicates, then the unique ones: when a unique key is broken, every
+  // key that can be built is there to search the records with.
+  for (size_t i = 3; i < schema_.size() - keys_.size(); ++i)
+    if (int c = exec(schema_[i])) return c;
+  const size_t firstIndex = schema_.size() - keys_.size();
+  for (bool unique : {false, true})
+    for (size_t k = 0; k < keys_.size(); ++k) {
+      if (def_.keys[k].unique != unique) continue;
+      const int c = exec(schema_[firstIndex + k]);
+      if (c == 0) continue;
+      if (c != DuplicateKey) return c;
+      // The first record that breaks any of the unique keys not built yet.
+      const std::string keep = detail_;
+      for (size_t u = k; u < keys_.size(); ++u) {
+        if (!def_.keys[u].unique) continue;
+        int64_t r = 0;
+        if (int e = lowestRepeat(static_cast<int>(u), r)) return e;
+        if (r > 0 && (recno == 0 || r < recno)) key = static_cast<int>(u), recno = r;
+      }
+      detail_ = keep;
+      return DuplicateKey;
+    }
+  return exec("UPDATE " + countTable_ + " SET n = (SELECT count(*) FROM " + table_ + ")");
+}
+
+int SqliteStorage::firstRepeat(int key, const std::vector<int>& alsoEqual, int64_t from,
+                               int64_t& recno, int64_t& earlier) {
+  recno = earlier = 0;
+  if (!db_) return FileNotOpen;
+  touch();
+  const KeySql& ks = keys_[key];
+  std::string same, nonBlank;
+  std::vector<int> fields = def_.keys[key].fields;
+  fields.insert(fields.end(), alsoEqual.begin(), alsoEqual.end());
+  for (int f : fields) same += " AND a." + sqlite::name(def_.fields[f].name) + " = b." + sqlite::name(def_.fields[f].name);
+  for (int f : alsoEqual)
+    nonBlank += " AND b." + sqlite::name(def_.fields[f].name) +
+                (def_.fields[f].type == FieldType::String ? " <> ''" : " <> 0");
+  const std::string condA = keyCondition(key, "a."), condB = keyCondition(key, "b.");
+  // Each record from `from` on looks up its earliest twin through the key's index.
+  const std::string sql =
+      "SELECT r, e FROM (SELECT b.\"RECNO\" AS r, (SELECT a.\"RECNO\" FROM " + table_ + " AS a INDEXED BY " +
+      ks.index + " WHERE " + (condA.empty() ? "1" : condA) + same +
+      " AND a.\"RECNO\" < b.\"RECNO\" ORDER BY a.\"RECNO\" LIMIT 1) AS e FROM " + table_ +
+      " AS b WHERE b.\"RECNO\" >= ?1" + (condB.empty() ? "" : " AND " + condB) + nonBlank +
+      " ORDER BY b.\"RECNO\") WHERE e IS NOT NULL LIMIT 1";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db_));
+  sqlite3_bind_int64(st, 1, from);
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    recno = sqlite3_column_int64(st, 0);
+    earlier = sqlite3_column_int64(st, 1);
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? 0 : fail(rc);
 }
 
 }  // namespace

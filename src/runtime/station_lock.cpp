@@ -54,4 +54,27 @@ bool StationLock::lockRecord(int64_t n, double waitSeconds) {
 
 void StationLock::unlockRecord(int64_t n) { setLock(F_UNLCK, StationLock::kHoldBase + n, 1); }
 
+bool StationLock::lockFile(double waitSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                         waitSeconds > 0 ? waitSeconds : 0));
+  for (;;) {
+    if (setLock(F_WRLCK, kFileLockByte, 1)) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void StationLock::unlockFile() { setLock(F_UNLCK, kFileLockByte, 1); }
+bool StationLock::shareFile() { return setLock(F_RDLCK, kFileLockByte, 1); }
+void StationLock::unshareFile() { setLock(F_UNLCK, kFileLockByte, 1); }
+
+bool StationLock::tryLockRange(int64_t start, int64_t length) {
+  return length <= 0 || setLock(F_WRLCK, start, length);
+}
+void StationLock::unlockRange(int64_t start, int64_t length) {
+  if (length > 0) setLock(F_UNLCK, start, length);
+}
+
 }  // namespace rt

@@ -26,15 +26,21 @@
 //  - Holds: one held record per storage object; holdRecord() on a record another
 //    station holds waits up to `waitSeconds` and then fails with RecordHeld.
 //    put/remove of a record another station holds fail with RecordHeld.
+//  - The whole-file lock: lockFile() waits up to `waitSeconds` for other
+//    stations' writes and locks, then fails with FileLocked. While another
+//    station has the file locked, add/put/remove/removeMatching and begin() fail
+//    with FileLocked at once and write nothing.
 //  - Unit holds (unit_of_work.h): a unit of work holds every record it rewrites or
 //    deletes until it ends, beside the file's one HOLD and whatever HOLD does
 //    meanwhile. A record held either way is this station's own: its put and
 //    remove need no further lock, and other stations get RecordHeld.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/file_def.h"
 #include "runtime/record.h"
@@ -61,6 +67,9 @@ class Storage {
   // keys differ from the definition, BadRecord when a field has no column).
   virtual int open(OpenMode mode, bool checkKeys) = 0;
   virtual int create() = 0;        // creates or empties it, open exclusive
+  // Creates it unless it holds this file's table already (another station's
+  // create, made meanwhile, is kept); open exclusive either way.
+  virtual int createIfMissing() = 0;
   virtual int build() = 0;         // rebuilds keys and the record count; needs exclusive
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
@@ -96,6 +105,19 @@ class Storage {
   virtual void releaseRecord() = 0;
   virtual int64_t heldRecord() const = 0;                                 // 0 when none
 
+  virtual int lockFile(double waitSeconds) = 0;                           // FileLocked
+  virtual void unlockFile() = 0;
+  virtual bool fileLocked() const = 0;                                    // by this object
+
+  // Deletes every record whose first `fields` fields of key `key` equal those of
+  // `value`, a step of at most kRemoveStep records at a time, each step durable
+  // (or part of the open begin()); `progress` after each step with the running
+  // count. A record of the range another station holds stops it with RecordHeld
+  // before that step deletes anything; a held record of this object's is deleted
+  // and its hold dropped.
+  static constexpr int kRemoveStep = 1000;
+  virtual int removeMatching(int key, int fields, const Record& value, int64_t& removed,
+                             const std::function<void(int64_t)>& progress) = 0;
   // Counted: each holdForUnit() of a record is matched by one releaseUnitHold().
   virtual int holdForUnit(int64_t recordNumber, double waitSeconds) = 0;  // RecordHeld
   virtual void releaseUnitHold(int64_t recordNumber) = 0;
@@ -104,6 +126,24 @@ class Storage {
   virtual int begin() = 0;         // writes until commit() are one durable unit
   virtual int commit() = 0;
   virtual int rollback() = 0;
+
+  // A bulk load inside a batch: setKeysAside() drops the key indexes and the count
+  // triggers, restoreKeys() builds them again from the records and recounts; both
+  // are part of the batch, so a rollback (or the process ending before commit())
+  // brings the keys back as they were. While the keys are set aside, use only
+  // add() and getByRecord(). When the records break a unique key, restoreKeys()
+  // fails with DuplicateKey and names the key and the lowest record number that
+  // repeats an earlier record's value of it (a storage that keeps its keys record
+  // by record has nothing to set aside: both may then do nothing). The keys with
+  // duplicates are built first, so that they are there even then.
+  virtual int setKeysAside() = 0;
+  virtual int restoreKeys(int& key, int64_t& recordNumber) = 0;
+  // The lowest record number from `from` on whose value of `key` and of the
+  // `alsoEqual` fields an earlier record has too, and the first such earlier
+  // record; both 0 when none. Records the key leaves out, or with a blank in
+  // `alsoEqual`, are never repeats. Uses the key, so not while it is set aside.
+  virtual int firstRepeat(int key, const std::vector<int>& alsoEqual, int64_t from,
+                          int64_t& recordNumber, int64_t& earlier) = 0;
 
   virtual void cacheHint(int kibibytes) = 0;   // 0: back to the default
   virtual const std::string& errorDetail() const = 0;

@@ -160,6 +160,9 @@ struct TagGroup {
   std::string Mode;                 // STRING(1): the tag file's share mode letter; blank until first opened
   uint8_t Open = 0;                 // open flag of the tag file
   std::string Mark = "\xFB";        // STRING(1): the tag mark, character 251 (a check mark)
+  uint8_t LockSeconds = 5;          // a tag operation waits this long for another station's lock on the tag file
+  int32_t StationBase = 100000;     // tags of nobody (Mem.User 0) belong to station StationBase + slot
+  int16_t StationSlots = 9999;      // ... slot 1 to StationSlots, one per running station
   uint8_t ClearOnEntry = 1;         // the vendor print module clears its tags on entry
   uint8_t AdvanceAfterTag = 1;      // the bar moves on after tag/untag/flip of one vendor
   int16_t TagKey = 596;             // Ctrl-T

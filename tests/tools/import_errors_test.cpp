@@ -7,11 +7,12 @@
 namespace {
 
 using tooltest::TempDir;
+using namespace std::string_literals;
 
 struct BadImport {
   const char* name;
   const char* file;
-  const char* csv;
+  std::string csv;
   const char* says;   // the message must contain this
 };
 
@@ -34,7 +35,16 @@ const BadImport kBadImports[] = {
     {"two-field unique key", "USER_", "SEQNO,LNAME,FNAME\n1,Smith,Ann\n2,Smith,Ann\n", "line 3, field LNAME, FNAME: \"Smith, Ann\""},
     {"a password in the clear", "USER_", "SEQNO,LNAME,PASSWORD\n1,Smith,\n2,Jones,SECRET\n", "line 3, field PASSWORD: a password is never kept in the clear"},
     {"wrong number of fields", "VENDORS", "CODE,NAME\nB1,One\nB2\n", "line 3 has 1 fields; the header names 2"},
-    {"lines counted inside quotes", "VENDORS", "CODE,NAME\nB1,\"two\nlines\"\nB2,x\nB3,\"a\"\"b\"\nTOOLONGCODE,y\n", "line 6, field CODE"},
+    {"a line break is no text", "VENDORS", "CODE,NAME\nB1,ok\nB2,\"two\nlines\"\n", "line 3, field NAME: \"two\\x0Alines\" has the control character 0x0A"},
+    {"a NUL is no text", "VENDORS", "CODE,NAME\nB1,a\0b\n"s, "line 2, field NAME: \"a\\x00b\" has the control character 0x00"},
+    {"a long value is cut in the message", "VENDORS", "CODE\nB1\nB2345678901234567890123456789012345678901234567890123456789012345678901234567890\n",
+     "line 3, field CODE: \"B23456789012345678901234567890123456789012345678901234567890...\" (80 characters) is too long"},
+    {"lines counted after quotes", "VENDORS", "CODE,NAME\nB1,\"a,b\"\nB2,x\nB3,\"a\"\"b\"\nTOOLONGCODE,y\n", "line 5, field CODE"},
+    {"CR line ends", "VENDORS", "CODE,NAME\rB1,x\r\rTOOLONGCODE,y\r", "line 4, field CODE"},
+    {"CR LF line ends", "VENDORS", "CODE,NAME\r\nB1,x\r\n\r\nTOOLONGCODE,y\r\n", "line 4, field CODE"},
+    {"mixed line ends", "VENDORS", "CODE,NAME\rB1,x\nB2,y\r\nTOOLONGCODE,z\n", "line 4, field CODE"},
+    {"YYYYMMDD that is no date", "ORDERAP", "ORDER,DATE\n5,20240101\n6,20241301\n", "line 3, field DATE: \"20241301\" is not a real date (YYYYMMDD"},
+    {"a day number is marked", "ORDERAP", "ORDER,DATE\n5,#12x\n", "line 2, field DATE: \"#12x\" is not a day number (#N)"},
     {"quote not closed", "VENDORS", "CODE,NAME\nB1,\"open\n", "line 2: a quoted field is not closed"},
     {"text after a quote", "VENDORS", "CODE,NAME\nB1,\"a\"b\n", "line 2: text after a closing quote"},
     {"empty input", "VENDORS", "", "no header row"},

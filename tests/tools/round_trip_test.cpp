@@ -1,7 +1,7 @@
 // Every field of every file survives import and export unchanged: a CSV with every
 // field set (full width, extreme numbers, code-page-437 letters, quotes, commas,
-// line breaks, control characters), one with every field blank, imported and
-// exported again, gives back the same bytes.
+// the glyphs of control bytes), one with every field blank, imported and exported
+// again, gives back the same bytes.
 #include <gtest/gtest.h>
 
 #include "data/records_defs.h"
@@ -40,9 +40,10 @@ std::string value(const rt::FieldDef& f, int row) {
   switch (f.type) {
     case FieldType::String: {
       // Row 0 fills the field: letters, a code-page-437 letter and a box glyph, a
-      // comma and a quote. Row 1: a line break and an Escape inside, a leading blank.
+      // comma and a quote. Row 1: the glyphs of a line feed (◙) and an Escape (←),
+      // which are stored as those control bytes, a tab, a leading blank.
       const char* pool0[] = {"A", "é", "x", ",", "░", "\"", "Z", "9"};
-      const char* pool1[] = {" ", "b", "\n", "Ç", "\x1b", ";", "q"};
+      const char* pool1[] = {" ", "b", "\u25D9", "Ç", "\u2190", "\t", "q"};
       std::string s;
       for (int i = 0; i < f.size; ++i) s += row == 0 ? pool0[i % 8] : pool1[i % 7];
       if (row == 1 && f.size > 1 && s.back() == ' ') s.back() = 'e';
@@ -105,20 +106,26 @@ TEST(RoundTrip, EveryFieldOfEveryFileSurvivesImportAndExport) {
 }
 
 // Other programs may store day numbers that are no date: before 1801-01-01 or
-// after 9999-12-31. They travel as plain integers, unchanged both ways, never as
-// a made-up date.
-TEST(RoundTrip, DayNumbersThatAreNoDatesTravelAsIntegers) {
+// after 9999-12-31. They travel as "#" and the integer, unchanged both ways, never
+// as a made-up date (an eight-digit one would otherwise read as YYYYMMDD).
+TEST(RoundTrip, DayNumbersThatAreNoDatesTravelAsNumbers) {
   TempDir dir;
   ASSERT_EQ(dir.run({"init"}).exitCode, 0);
   auto imported = dir.run({"import", "VENDORS", "-"},
-                          "CODE,STARTDATE,BIRTHDATE\nV1,-5,9999999999999\nV2,9999-12-31,2994624\n");
+                          "CODE,STARTDATE,BIRTHDATE\nV1,-5,9999999999999\nV2,9999-12-31,2994624\n"
+                          "V3,#20240101,#-7\n");
   ASSERT_EQ(imported.exitCode, 0) << imported.err;
   auto exported = dir.run({"export", "VENDORS"});
   ASSERT_EQ(exported.exitCode, 0) << exported.err;
-  EXPECT_NE(exported.out.find("\nV1,,,,,0,,,,,0,,,0,0,0,0,,,,-5,9999999999999,"), std::string::npos)
-      << exported.out;
-  EXPECT_NE(exported.out.find("\nV2,,,,,0,,,,,0,,,0,0,0,0,,,,9999-12-31,2994624,"), std::string::npos)
-      << exported.out;
+  for (const char* row : {"\nV1,,,,,0,,,,,0,,,0,0,0,0,,,,#-5,#9999999999999,",
+                          "\nV2,,,,,0,,,,,0,,,0,0,0,0,,,,9999-12-31,#2994624,",
+                          "\nV3,,,,,0,,,,,0,,,0,0,0,0,,,,#20240101,#-7,"})
+    EXPECT_NE(exported.out.find(row), std::string::npos) << row << " in\n" << exported.out;
+  TempDir other;   // and what export wrote reads back to the same numbers
+  ASSERT_EQ(other.run({"init"}).exitCode, 0);
+  auto again = other.run({"import", "VENDORS", "-"}, exported.out);
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(other.run({"export", "VENDORS"}).out, exported.out);
   // A number that is a day (1 .. 2994623) must be written as the date.
   auto plain = dir.run({"import", "VENDORS", "-"}, "CODE,STARTDATE\nV3,81450\n");
   EXPECT_EQ(plain.exitCode, 1);
