@@ -257,7 +257,7 @@ void makeVendor(uint64_t seed, int64_t i, int64_t count, int64_t today, VendorsR
   v.LOCATION = rng.pick(kLocations);
   v.TYPECONT = rng.pick(kClientTypes);
   double s = rng.unit();
-  v.TYPEMUS = s < 0.70 ? "Active" : s < 0.85 ? "Preferred" : s < 0.95 ? "On Hold" : "Inactive";
+  v.TYPEMUS = s < 0.85 ? data::kVendorActive : data::kVendorNonActive;   // only what the form offers
   int64_t start = today - rng.range(200, 3650);
   v.STARTDATE = start;
   if (rng.chance(0.1)) v.BIRTHDATE = rt::dayNumber(static_cast<int>(rng.range(1950, 1990)),

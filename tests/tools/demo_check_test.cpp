@@ -76,6 +76,10 @@ TEST(Demo, FilesAgreeWithEachOther) {
   EXPECT_EQ(count("SELECT count(*) FROM o.ORDERAP WHERE COMPCODE NOT IN (SELECT CODE FROM i.INFO)"), 0);
   EXPECT_EQ(count("SELECT count(*) FROM VENDORS WHERE NETCODE NOT IN (SELECT CODE FROM n.NETCODE)"), 0);
   EXPECT_GT(count("SELECT count(*) FROM pr.PRODUCTS"), 0);
+  // Vendor statuses are the ones the vendor form offers, both of them used.
+  const std::string statuses = std::string("('") + data::kVendorActive + "', '" + data::kVendorNonActive + "')";
+  EXPECT_EQ(count(("SELECT count(*) FROM VENDORS WHERE TYPEMUS NOT IN " + statuses).c_str()), 0);
+  EXPECT_GT(count((std::string("SELECT count(*) FROM VENDORS WHERE TYPEMUS = '") + data::kVendorNonActive + "'").c_str()), 0);
   // Dates fall in the six months before "today".
   std::string today = std::to_string(rt::dayNumber(2024, 6, 30));
   EXPECT_EQ(count(("SELECT count(*) FROM o.ORDERAP WHERE DATE > " + today + " OR DATE < " + today +
