@@ -18,6 +18,7 @@ void installProcedureTable() {
       {"TERMSUPD", codes::TERMSUPD},
       {"SHIP", codes::SHIP},
       {"SV_FORM", codes::SV_FORM},
+      {"PRODCARRY", PRODCARRY},
       {"BALUPDATE", BALUPDATE},
   };
   setProcedureTable(table);

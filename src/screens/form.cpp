@@ -412,6 +412,12 @@ void FormEngine::codeRule(int n, const FormField& f) {
   rec.clear();
   rec.setString(cc.codeField, code);
   codes.get(cc.key);
+  if (rt::errorCode() == rt::RecordNotFound && cc.alsoInCapitals && rt::upper(code) != code) {
+    rt::clearError();
+    rec.clear();
+    rec.setString(cc.codeField, rt::upper(code));
+    codes.get(cc.key);
+  }
   if (rt::errorCode() == 0) {
     b.setText(rec.getString(cc.codeField));
     form_->display(n);

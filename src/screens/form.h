@@ -92,6 +92,9 @@ struct CodeCheck {
   std::string_view lookupProcedure{};
   std::string_view what{};  // "Shipping code": the notice when no table is available
   std::string_view location{};  // CHKERR after reading the code file (each code field its own)
+  // For codes stored as typed (small letters allowed): a code not on file as
+  // typed is looked up in capitals too, so "up" finds "UP" while "n3" stays "n3".
+  bool alsoInCapitals = false;
 };
 
 // A field the cursor passes through without anything shown (a leaving point, a

@@ -720,7 +720,7 @@ bool TableEngine::listField(int key) {
     return true;
   }
   if (key == opt_.InsertKey) {
-    add();
+    if (d_.answersInsert) add();
   } else if (key == rt::key::Enter || key == AcceptKey) {
     if (d_.chooser || (savedAction_ == 4 && key == rt::key::Enter) || (key == AcceptKey && opt_.AcceptSelects)) {
       chosen_ = true;
@@ -730,7 +730,7 @@ bool TableEngine::listField(int key) {
   } else if (key == rt::key::Del) {
     if (d_.answersDelete) remove();
   } else if (key == opt_.CopyKey) {
-    copyAdd();
+    if (d_.answersCopy) copyAdd();
   } else if (key == opt_.MultiAddKey) {
     if (d_.answersMultiAdd) multiAdd();
   } else if (key == rt::key::Down) {

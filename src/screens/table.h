@@ -173,9 +173,12 @@ struct TableDesc {
   // Enter and AcceptKey choose the highlighted record whatever the request
   // (a chooser such as the vendor chooser).
   bool chooser = false;
-  // Keys the table does not answer at all: Del and the multi-add key are taken
-  // and nothing happens, no refusal and no beep (a chooser has neither).
-  bool answersDelete = true, answersMultiAdd = true;
+  // Keys the table does not answer at all: each is taken and nothing happens, no
+  // refusal and no beep (a chooser has no Del and no multi-add; a list that
+  // only shows records, such as the products a vendor carries, answers none of
+  // the four). The empty list's own add is not a key: it still runs, and with
+  // adds not allowed it says "There are no records available" and leaves.
+  bool answersInsert = true, answersCopy = true, answersDelete = true, answersMultiAdd = true;
 
   // The form procedure (empty: none; add, change and delete then change nothing).
   std::function<void()> form{};

@@ -502,18 +502,50 @@ TEST_F(TableEngine, RefusedAddsAndDeletesSayWhyOnTheStatusLineWithABeep) {
   EXPECT_EQ(beeps(), 3);
 }
 
+// Each key the table does not answer is taken and does nothing, whether or not
+// the table would allow what it asks (adds allowed or refused, as a list that
+// only shows records refuses them).
 TEST_F(TableEngine, KeysTheTableDoesNotAnswerDoNothingAtAll) {
-  twelve();
+  for (const bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed);
+    TearDown();
+    SetUp();
+    twelve();
+    desc.addAllowed = allowed;
+    desc.deleteAllowed = allowed;
+    desc.answersInsert = false;
+    desc.answersCopy = false;
+    desc.answersDelete = false;
+    desc.answersMultiAdd = false;
+    keys({key::Down, 0, key::Del, 0, key::Ctrl('M'), 0, key::Ins, 0, key::Ctrl('C'), 0, kReject});
+    run();
+    ASSERT_EQ(snaps().size(), 5u);
+    for (size_t i = 1; i < 5; ++i) EXPECT_EQ(snap(i).text, snap(0).text) << i;
+    EXPECT_TRUE(form.actions.empty());
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_EQ(storedCodes().size(), 12u);
+  }
+}
+
+// A table that answers no add key still has its empty-list add: with adds
+// refused it says there is nothing to show, waits for a key, and leaves.
+TEST_F(TableEngine, AnEmptyListThatRefusesAddsSaysSoBeforeItLeaves) {
+  desc.addAllowed = false;
+  desc.answersInsert = false;
+  desc.answersCopy = false;
   desc.answersDelete = false;
   desc.answersMultiAdd = false;
-  keys({key::Down, 0, key::Del, 0, key::Ctrl('M'), 0, kReject});
+  Mem.Action = 4;
+  keys({0, 'x'});
   run();
-  ASSERT_EQ(snaps().size(), 3u);
-  EXPECT_EQ(snap(1).text, snap(0).text);
-  EXPECT_EQ(snap(2).text, snap(0).text);
+  ASSERT_EQ(snaps().size(), 1u);
+  EXPECT_NE(snap(0).row(25).find("There are no records available"), std::string::npos) << snap(0).text;
+  EXPECT_EQ(snap(0).at(3, 2, 1), "┌");   // the window is still up while it says so
+  EXPECT_TRUE(listed(snap(0)).empty());
   EXPECT_TRUE(form.actions.empty());
-  EXPECT_EQ(beeps(), 0);
-  EXPECT_EQ(storedCodes().size(), 12u);
+  EXPECT_EQ(Mem.Action, 4);
+  EXPECT_FALSE(keysLeft());                // the key that ended the message was the last
+  EXPECT_EQ(row(3).find("┌"), std::string::npos);   // and then it is gone
 }
 
 TEST_F(TableEngine, AHotKeyFindsTheHighlightedRecordAndThePageIsReadAgainAfterwards) {
