@@ -1,6 +1,7 @@
 #include "program/procedure_table.h"
 
 #include "codes/codes.h"
+#include "printing/printer_screens.h"
 #include "services/procedures.h"
 #include "vendors/balance.h"
 #include "vendors/vendors.h"
@@ -20,6 +21,8 @@ void installProcedureTable() {
       {"SV_FORM", codes::SV_FORM},
       {"PRODCARRY", PRODCARRY},
       {"BALUPDATE", BALUPDATE},
+      {"GETPRNCTL__", GETPRNCTL__},
+      {"UPDPRNCTL__", UPDPRNCTL__},
   };
   setProcedureTable(table);
 }

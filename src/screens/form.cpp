@@ -83,6 +83,7 @@ class FormEngine final : public FormRun {
   bool abandon(int n, bool escPath);  // true: leave
   bool save(int key);                 // false: leave
   bool ownSave();                     // false: leave
+  bool refusedWrite();                // true: the description refused the write
   void saved();                       // the request was carried out
   Check staleCheck();
   bool fieldRules(int n, int key);    // false: leave
@@ -535,6 +536,7 @@ bool FormEngine::save(int key) {
     file_->release();
     return false;
   }
+  if ((formRequest_ == 1 || formRequest_ == 2) && d_.writeRefusal && refusedWrite()) return true;
   if (d_.save) return ownSave();
   switch (formRequest_) {
     case 1: file_->add(); break;
@@ -555,6 +557,18 @@ bool FormEngine::save(int key) {
   if (formRequest_ == 1) recordPointer_ = file_->pointer();
   saved();
   return false;
+}
+
+// The description's refusal of the record as it stands (form.h FormDesc::writeRefusal).
+bool FormEngine::refusedWrite() {
+  selected_ = false;
+  const std::string why = d_.writeRefusal(*this);
+  if (why.empty()) return false;
+  if (formRequest_ == 2) file_->release();
+  notice_.show(why);
+  rt::screen().beep();
+  if (!selected_) select(editStop());
+  return true;
 }
 
 // The description's save step in place of the write (form.h FormDesc::save).

@@ -187,6 +187,11 @@ struct FormDesc {
   // selected (by default the key field or the first), Redraw/Refill showing
   // every field first.
   std::function<Change(FormRun&)> save{};
+  // At saving an add or a change, after the stale-record check and before the
+  // write (or `save`): why the record in the buffer must not be written, "" when
+  // it may. A reason writes nothing: it is shown on the status line with a beep
+  // and the cursor waits on the field the hook selected (else the edit stop).
+  std::function<std::string(FormRun&)> writeRefusal{};
   // After the record was written (or `save` was Done), before leaving.
   std::function<void(FormRun&)> afterSave{};
   // Last: the window closed, the files still open; FormRun::done() says whether
