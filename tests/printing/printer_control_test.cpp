@@ -172,7 +172,7 @@ TEST_F(PortWrite, WaitsForAnotherStationsHoldAndWritesAfterItAndWhatItWroteMeanw
 TEST_F(PortWrite, ARecordStillHeldAfterTheWaitOrGoneIsToldAndNothingIsWritten) {
   printing::setPortHoldWait(0.3);
   {
-    HoldingStation station(laser(), 1500);
+    HoldingStation station(laser(), 800);
     ASSERT_TRUE(station.held());
     openShared();
     EXPECT_EQ(printing::storePrinterPort("LASER", "LPT1"), printing::PortWrite::Held);
