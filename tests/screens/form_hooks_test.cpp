@@ -283,3 +283,52 @@ TEST_F(FormEngine, OnEntryMayLeaveBeforeAnythingAndOnLeaveComesLastWithTheFilesO
 }
 
 }  // namespace
+
+namespace form_test {
+
+// writeRefusal: a reason writes nothing (an add or a change), says why on the
+// status line and leaves the cursor where the hook put it; "" lets the write go.
+TEST_F(FormEngine, AWriteRefusalWritesNothingSaysWhyAndTheNextSaveMayWrite) {
+  for (bool change : {false, true}) {
+    SCOPED_TRACE(change ? "change" : "add");
+    TearDown();
+    SetUp();
+    int asked = 0;
+    d.writeRefusal = [&](screens::FormRun& run) -> std::string {
+      VEN.LOCATION = ++asked == 1 ? "REFUSED" : "WRITTEN";
+      if (asked > 1) return {};
+      run.select(kPhone);
+      return "Not this time";
+    };
+    std::string atRefusal = "?";
+    atNextIdle([&] {
+      auto v = storedVendor(change ? "OLD" : "NEW");
+      atRefusal = v ? v->LOCATION.clip() : "(none)";
+    });
+    if (change) {
+      addVendor(VendorValues{.code = "OLD", .name = "Old", .phone1 = 5551234567});
+      callerOpens("OLD");
+      Mem.Action = 2;
+      keys({kAccept, 0, kAccept});
+    } else {
+      add();
+      typeNewVendor("NEW");
+      keys({0, kAccept});
+    }
+    run();
+    ASSERT_FALSE(snaps().empty());
+    const Snapshot& s = snap(0);
+    EXPECT_NE(s.row(25).find("Not this time"), std::string::npos) << s.text;
+    EXPECT_EQ(s.cursorRow, 8) << "on the phone";
+    EXPECT_EQ(atRefusal, change ? "" : "(none)");
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Mem.Action, 0);
+    EXPECT_EQ(VENDORS.held(), 0);
+    auto v = storedVendor(change ? "OLD" : "NEW");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->LOCATION.clip(), "WRITTEN");
+    EXPECT_EQ(storedCodes().size(), 1u);
+  }
+}
+
+}  // namespace form_test
