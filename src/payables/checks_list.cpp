@@ -61,11 +61,12 @@ screens::WindowLayout checksWindow() {
   w.cols = 60;
   w.attr = kWindow;
   w.frame = rt::FrameStyle::Double;
-  w.boxes = {
-      {.row = 5, .col = 3, .rows = 4, .cols = 56, .style = rt::FrameStyle::Single},    // the vendor
-      {.row = 9, .col = 2, .rows = 12, .cols = 58, .style = rt::FrameStyle::Single},   // the list
+  w.boxes = {{.row = 5, .col = 3, .rows = 4, .cols = 56, .style = rt::FrameStyle::Single}};   // the vendor
+  // The list between two rules across the window: its frame is the window's.
+  w.rules = {
+      {.row = 11, .col = 1, .cols = 60, .style = rt::FrameStyle::Single},
+      {.row = 20, .col = 1, .cols = 60, .style = rt::FrameStyle::Single},
   };
-  w.rules = {{.row = 11, .col = 2, .cols = 58, .style = rt::FrameStyle::Single}};
   w.texts = {
       {1, 16, "[  Check Maintenance Table  ]", kTitle},
       {3, 5, "Check Locator:"},
@@ -106,8 +107,8 @@ screens::TableDesc checksTable(ChecksCall& c) {
   d.window = checksWindow();
   d.help = "CHKTBL";
   d.listRow = 12;
-  d.barCol = 3;
-  d.barWidth = 56;
+  d.barCol = 2;
+  d.barWidth = 58;
   d.listAttr = kWindow;
   d.columns = {
       {.col = 4, .field = IN2.CHKNUM.index(), .picture = "@s10"},
@@ -121,8 +122,8 @@ screens::TableDesc checksTable(ChecksCall& c) {
   d.locatorPicture = "@s10";
   d.upMarkRow = 12;
   d.downMarkRow = 12 + kPageRows - 1;
-  d.markLeftCol = 2;
-  d.markRightCol = 59;
+  d.markLeftCol = 1;
+  d.markRightCol = 60;
   d.details = {
       {.row = 6, .col = 10, .picture = "@s8", .value = rt::Binding(c.code), .attr = kValue},
       {.row = 6, .col = 20, .picture = "@s35", .value = rt::Binding(VEN.NAME), .attr = kValue},
