@@ -12,7 +12,7 @@
 // the same lists.
 //
 // Each list runs as the payment form calls it (the vendor in the buffer,
-// VENDORS open as the form has it) on the real terminal backend into a
+// VENDORS, ORDERAP and PAYMENTP open as the form has them) on the real terminal backend into a
 // pseudo-terminal, fed by a key source that times every keystroke from the
 // moment it is handed over until the list waits again (drawing and the screen
 // flush included) and counts the records the list read meanwhile; opening, until
@@ -227,8 +227,10 @@ struct Round {
 Round runRound(const fs::path& root, const std::string& code, Pty& pty) {
   rt::setDriveRoot(root.string());
   resetGlobals();
-  int32_t vendorsHere = 0;
+  int32_t vendorsHere = 0, invoicesHere = 0, paymentsHere = 0;
   OPEN_(VENDORS, Mem.VendorsOpen, vendorsHere, VEN, "VENDORS");
+  OPEN_(ORDERAP, Mem.OrderApOpen, invoicesHere, OR2, "ORDERAP");
+  OPEN_(PAYMENTP, Mem.PaymentPOpen, paymentsHere, IN2, "PAYMENTP");
   Round r;
   for (const List& list : kLists) {
     auto keys = std::make_unique<TimedKeys>(script(list.numericLocator), pty);
@@ -245,6 +247,8 @@ Round runRound(const fs::path& root, const std::string& code, Pty& pty) {
     for (const auto& [name, t] : k->times) r.ms[list.name][name] = median(t);
     r.reads[list.name] = k->reads;
   }
+  CLOSE_(PAYMENTP, Mem.PaymentPOpen, paymentsHere);
+  CLOSE_(ORDERAP, Mem.OrderApOpen, invoicesHere);
   CLOSE_(VENDORS, Mem.VendorsOpen, vendorsHere);
   return r;
 }
