@@ -1,6 +1,8 @@
 #include "program/procedure_table.h"
 
 #include "codes/codes.h"
+#include "payables/payables.h"
+#include "reports/reports.h"
 #include "services/procedures.h"
 #include "vendors/balance.h"
 #include "vendors/vendors.h"
@@ -20,6 +22,9 @@ void installProcedureTable() {
       {"SV_FORM", codes::SV_FORM},
       {"PRODCARRY", PRODCARRY},
       {"BALUPDATE", BALUPDATE},
+      {"PAYMENT", payables::PAYMENT},
+      {"PAYMENTUP", payables::PAYMENTUP},
+      {"REPORTX", reports::REPORTX},
   };
   setProcedureTable(table);
 }
