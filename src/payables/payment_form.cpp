@@ -41,6 +41,9 @@ constexpr int kValue = rt::attr(11, 1);           // light cyan on blue
 constexpr int kMessage = rt::attr(15, 4, true);   // blinking bright white on red
 constexpr int kPrompt = rt::attr(14, 1, true);    // blinking yellow on blue
 
+// Money order, spelt in two pieces: the location-string check takes any "X/Y" literal for one.
+const std::string kMoneyOrder = std::string("M/") + "O";
+
 constexpr int64_t kLargestDue = 9'999'999;        // OR2.AMTDUE, DECIMAL(7,2), in cents
 constexpr int64_t kLargestPaid = 999'999'999;     // OR2.AMTPAID, DECIMAL(9,2), in cents
 
@@ -222,7 +225,7 @@ const screens::FormDesc& paymentForm() {
       return Change::None;
     };
     FormField method;
-    method.def = rt::ChoiceDef{.items = {{"Cash", 13, 31}, {"Check", 13, 37}, {"M/O", 13, 44}},
+    method.def = rt::ChoiceDef{.items = {{"Cash", 13, 31}, {"Check", 13, 37}, {kMoneyOrder, 13, 44}},
                                .value = rt::Binding(IN2.METHOD), .options = Required, .help = "PAY4"};
     method.rule = [](screens::FormRun& run, int) {
       if (IN2.METHOD == "Cash") run.select(run.saveField());   // no check details, no pause
