@@ -42,7 +42,7 @@ int64_t highestReceipt() {
 
 }  // namespace
 
-bool isPlaceholder(const PaymentpRecord& rec) { return rec.CUS_CODE.clip().empty() && rec.ORDER == 0; }
+bool isPlaceholder(const PaymentpRecord& rec) { return isPaymentPlaceholder(rec); }
 
 Allocation storePlaceholder() {
   for (int attempt = 0; attempt < kAllocationAttempts; ++attempt) {
