@@ -19,6 +19,7 @@
 #include "runtime/accept.h"
 #include "runtime/dates.h"
 #include "runtime/errors.h"
+#include "runtime/expr.h"
 #include "runtime/help.h"
 #include "runtime/keys.h"
 #include "runtime/picture.h"
@@ -259,6 +260,76 @@ TEST_F(Payments, TheProgramsEndRemovesTheStationsOpenPlaceholder) {
   EXPECT_EQ(runExpectingEnd([] { GODOS(1); }), std::optional<int>(1));
   EXPECT_EQ(receipts(), std::vector<int64_t>{1});
   CLOSE_(PAYMENTP, Mem.PaymentPOpen, here);
+}
+
+// The list in invoice-number order, a placeholder not in it, and the locator
+// taking only the digits of an invoice number.
+TEST_F(Payments, TheListIsInInvoiceOrderAndTheLocatorTakesInvoiceDigits) {
+  for (const auto& [receipt, order] : std::vector<std::pair<int64_t, int64_t>>{{1, 30}, {2, 5}, {3, 12}, {4, 12}})
+    addPayment({.receipt = receipt, .vendor = "ACME", .order = order});
+  addPayment({.receipt = 9});   // a placeholder: no invoice number, so not listed
+  keys({0, '1', '2', 0, 'x', 0, kReject});
+  run(payables::PAYMENT);
+  ASSERT_EQ(snaps().size(), 3u);
+  const auto receiptsShown = [](const Snapshot& s) {
+    std::string out;
+    for (int r = 8; r <= 12; ++r) out += rt::clip(s.at(r, 15, 10)) + "|";
+    return out;
+  };
+  EXPECT_EQ(receiptsShown(snaps()[0]), "        2|        3|        4|        1||");
+  const auto barLine = [](const Snapshot& s) {
+    for (int r = 8; r <= 20; ++r)
+      if (s.cell(r, 15).attr == 0x70) return rt::clip(s.at(r, 15, 10));
+    return std::string("none");
+  };
+  EXPECT_EQ(barLine(snaps()[0]), "        2");
+  EXPECT_EQ(barLine(snaps()[1]), "        3");   // the first payment of invoice 12
+  EXPECT_EQ(rt::clip(snaps()[1].at(4, 21, 9)), "12");
+  EXPECT_EQ(barLine(snaps()[2]), "        3");   // a letter is no digit: nothing moves
+  EXPECT_EQ(rt::clip(snaps()[2].at(4, 21, 9)), "12");
+}
+
+// Ctrl-M: payment after payment, each with its own receipt number, until a
+// form is left without saving (its placeholder removed).
+TEST_F(Payments, MultiplePaymentsEachGetTheirNumberUntilAFormIsLeft) {
+  addInvoice({.order = 1001, .invoiceNum = 501, .vendor = "ACME", .dueCents = 10000});
+  addPayment({.receipt = 1, .vendor = "ACME", .order = 1001});
+  script(K{key::Ctrl('M')} + cashPayment("ACME", "1001", "10") + cashPayment("ACME", "1001", "20") +
+         K{kReject, kReject});
+  run(payables::PAYMENT);
+  EXPECT_EQ(receipts(), (std::vector<int64_t>{1, 2, 3}));
+  ASSERT_EQ(g_posted.size(), 2u);
+  EXPECT_EQ(g_posted[1].receipt, 3);
+}
+
+// Ctrl-C: the form starts from the highlighted payment, under a new number,
+// while the placeholder on file stays a placeholder until the form saves.
+TEST_F(Payments, ACopyStartsFromTheHighlightedPaymentUnderANewNumber) {
+  addInvoice({.order = 3003, .invoiceNum = 903, .vendor = "BEST", .dueCents = 700});
+  addPayment({.receipt = 40, .vendor = "BEST", .order = 3003, .cents = 123, .method = "Cash"});
+  bool placeholderOnFile = false;
+  atNextIdle([&] {
+    PaymentpRecord rec;
+    rt::RecordFile f(data::paymentpDef(), rec);
+    f.open(rt::OpenMode::Shared);
+    rec.RECIEPTNUM = 41;
+    f.get(PaymentpRecord::RECIEPT);
+    placeholderOnFile = rt::errorCode() == 0 && isPaymentPlaceholder(rec);
+    rt::clearError();
+    f.close();
+  });
+  keys({key::Ctrl('C'), 0, kAccept, kReject});
+  run(payables::PAYMENT);
+  EXPECT_TRUE(placeholderOnFile);
+  const std::vector<Stored> all = stored();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1].receipt, 41);
+  EXPECT_EQ(all[1].vendor, "BEST");
+  EXPECT_EQ(all[1].order, 3003);
+  EXPECT_EQ(all[1].cents, 123);
+  EXPECT_EQ(all[1].date, rt::today());
+  ASSERT_EQ(g_posted.size(), 1u);
+  EXPECT_EQ(g_posted[0].amountDue, 577);
 }
 
 // ---------------------------------------------------------------- the form
