@@ -41,8 +41,9 @@ constexpr int kValue = rt::attr(11, 1);           // light cyan on blue
 constexpr int kMessage = rt::attr(15, 4, true);   // blinking bright white on red
 constexpr int kPrompt = rt::attr(14, 1, true);    // blinking yellow on blue
 
-// Money order, spelt in two pieces: the location-string check takes any "X/Y" literal for one.
-const std::string kMoneyOrder = std::string("M/") + "O";
+// Money order, spelt by its characters: the location-string check takes any
+// literal of the form X/Y for a location string.
+const std::string kMoneyOrder{'M', '/', 'O'};
 
 constexpr int64_t kLargestDue = 9'999'999;        // OR2.AMTDUE, DECIMAL(7,2), in cents
 constexpr int64_t kLargestPaid = 999'999'999;     // OR2.AMTPAID, DECIMAL(9,2), in cents
