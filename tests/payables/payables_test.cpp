@@ -480,6 +480,21 @@ TEST_F(Payments, F7AndTheLookupsLeaveThePaymentBeingEditedAlone) {
   EXPECT_EQ(g_posted[0].amountDue, 3800);
 }
 
+// On a change the receipt number is reached with Up: another payment's number is
+// refused there, 0 is not taken, a free one is saved.
+TEST_F(Payments, TheReceiptNumberOfAChangeIsAboveZeroAndNotAnothers) {
+  addInvoice({.order = 1001, .invoiceNum = 501, .vendor = "ACME", .dueCents = 10000});
+  addPayment({.receipt = 1, .vendor = "ACME", .order = 1001, .cents = 500, .method = "Cash"});
+  addPayment({.receipt = 2, .vendor = "ACME", .order = 1002, .cents = 600, .method = "Cash"});
+  keys({key::Enter, key::Up, '2', key::Enter, 0, '0', key::Enter, '5', key::Enter, kAccept, kReject});
+  run(payables::PAYMENT);
+  ASSERT_FALSE(snaps().empty());
+  EXPECT_EQ(snaps()[0].at(payables::kFormRow + 1, 25, 30), "   Creates Duplicate Entry!   ") << snaps()[0].text;
+  EXPECT_EQ(receipts(), (std::vector<int64_t>{2, 5}));
+  ASSERT_EQ(g_posted.size(), 1u);
+  EXPECT_EQ(g_posted[0].receipt, 5);
+}
+
 // The posting's access check comes before the write: refused, nothing is written.
 TEST_F(Payments, ARefusedPostingWritesNoPayment) {
   addInvoice({.order = 1001, .invoiceNum = 501, .vendor = "ACME", .dueCents = 10000});
