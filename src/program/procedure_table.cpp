@@ -2,6 +2,8 @@
 
 #include "codes/codes.h"
 #include "payables/payment_lists.h"
+#include "payables/payables.h"
+#include "reports/reports.h"
 #include "services/procedures.h"
 #include "vendors/balance.h"
 #include "vendors/vendors.h"
@@ -25,6 +27,9 @@ void installProcedureTable() {
       {"MAN", payables::MAN},
       {"CHECKS", payables::CHECKS},
       {"HISTORY", payables::HISTORY},
+      {"PAYMENT", payables::PAYMENT},
+      {"PAYMENTUP", payables::PAYMENTUP},
+      {"REPORTX", reports::REPORTX},
   };
   setProcedureTable(table);
 }
