@@ -22,6 +22,7 @@
 #include "data/records_defs.h"
 #include "field_text.h"
 #include "invoice_duplicates.h"
+#include "placeholders.h"
 #include "progress.h"
 #include "runtime/errors.h"
 #include "runtime/password_hash.h"
@@ -329,9 +330,36 @@ void listDuplicateInvoices(const rt::FileDef& def) {
   if (dups.size() > kShown) std::printf("    and %zu more\n", dups.size() - kShown);
 }
 
+// Payment placeholders stopped stations left: listed (a problem), or removed.
+bool reportPlaceholders(bool remove) {
+  const LeftPlaceholders p = leftPlaceholders(remove);
+  std::string head = padded("PAYMENTP") + "placeholders: ";
+  if (!p.error.empty()) {
+    std::printf("%sPROBLEMS:\n    cannot look for them: %s\n", head.c_str(), p.error.c_str());
+    return false;
+  }
+  std::string list;
+  for (int64_t r : p.receipts) list += (list.empty() ? "" : ", ") + std::to_string(r);
+  std::string open = p.open ? ", " + plural(p.open, "open on a station", "open on stations") : "";
+  if (p.receipts.empty()) {
+    std::printf("%snone left by stopped stations%s\n", head.c_str(), open.c_str());
+    return true;
+  }
+  const int n = static_cast<int>(p.receipts.size());
+  if (remove) {
+    std::printf("%s%s left by stopped stations (receipts %s): %d removed%s\n", head.c_str(),
+                plural(n, "placeholder", "placeholders").c_str(), list.c_str(), p.removed, open.c_str());
+    return p.removed == n;
+  }
+  std::printf("%sPROBLEMS:\n    %s left by stopped stations (receipts %s); --remove-placeholders removes "
+              "them%s\n",
+              head.c_str(), plural(n, "placeholder", "placeholders").c_str(), list.c_str(), open.c_str());
+  return false;
+}
+
 }  // namespace
 
-int cmdCheck(const CommandLine&) {
+int cmdCheck(const CommandLine& cl) {
   Progress progress;
   int bad = checkUnits() ? 0 : 1;
   for (const rt::FileDef* def : data::allFileDefs()) {
@@ -350,6 +378,7 @@ int cmdCheck(const CommandLine&) {
     }
     if (def->name == "ORDERAP" && r.records > 0) listDuplicateInvoices(*def);
   }
+  if (!reportPlaceholders(cl.option("remove-placeholders").has_value())) ++bad;
   if (bad) std::printf("%d file%s with problems\n", bad, bad == 1 ? "" : "s");
   else std::printf("All files are sound\n");
   return bad ? kExitFailed : kExitOk;

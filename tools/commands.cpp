@@ -48,13 +48,16 @@ const std::vector<CommandInfo>& commands() {
        "months before today, open and paid, with their payments, and each vendor's\n"
        "balance due. The same seed (default 1) and today give the same data.\n"
        "The business files must be empty.\n"},
-      {"check", cmdCheck, 0, 0, {},
-       "usage: zeph-data check [--root DIR]\n"
+      {"check", cmdCheck, 0, 0, {"remove-placeholders"},
+       "usage: zeph-data check [--remove-placeholders] [--root DIR]\n"
        "\n"
        "Checks every data file: the database's integrity, the keys against the\n"
        "definitions, the record count, and that every value fits its field. Says per\n"
        "file what it found; exits with 1 when anything is wrong. Changes nothing but\n"
-       "units of work a stopped station left unfinished: those it finishes first.\n"},
+       "units of work a stopped station left unfinished: those it finishes first.\n"
+       "Also lists the payment placeholders (a receipt number taken for a payment\n"
+       "never saved) that stopped stations left; --remove-placeholders removes them.\n"
+       "A placeholder whose payment form is still open on a station is left alone.\n"},
       {"user", cmdUser, 1, 3, {"number"},
        "usage: zeph-data user add NAME [--number N]    a new user, with a password\n"
        "       zeph-data user passwd NAME              a new password\n"

@@ -135,6 +135,11 @@ struct PaymentpRecord : rt::Record {
   static constexpr int CUST_INV = 4;   // CUS_CODE, INVOICENUM, RECIEPTNUM
 };
 
+// A payment placeholder: a receipt number stored for a payment whose form is
+// open (or was, on a station that stopped), with no vendor and no invoice,
+// which every saved payment has.
+inline bool isPaymentPlaceholder(const PaymentpRecord& p) { return p.CUS_CODE.clip().empty() && p.ORDER == 0; }
+
 // PRO: a product a vendor carries.
 struct ProductsRecord : rt::Record {
   ProductsRecord() : rt::Record(data::productsDef()) {}

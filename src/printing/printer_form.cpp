@@ -112,11 +112,13 @@ screens::FormDesc printerForm() {
   }
   // Codes prepared for a report (markers, NUL padding) are not this printer's
   // codes: they are never written.
-  f.writeRefusal = [](screens::FormRun& run) -> std::string {
-    const int k = firstPreparedCode(PC_);
-    if (k == 0) return {};
+  f.beforeWrite = [](screens::FormRun& run) {
+    const int k = run.request() == 3 ? 0 : firstPreparedCode(PC_);
+    if (k == 0) return true;
     run.select(kFirstCodeField + k - 1);
-    return std::string(codeName(k)) + " holds report output, not a code: type the code again";
+    run.notice(std::string(codeName(k)) + " holds report output, not a code: type the code again");
+    rt::screen().beep();
+    return false;
   };
   f.at = {.rejectReread = "UPDPC__/104",
           .escReread = "UPDPC__/118",

@@ -13,6 +13,7 @@
 #include "runtime/record_file.h"
 #include "runtime/screen.h"
 #include "runtime/terminal.h"
+#include "runtime/terminal_restore.h"
 #include "services/messages.h"
 #include "services/native.h"
 
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
     const auto first = last.find_first_not_of(' '), end = last.find_last_not_of(' ');
     if (first != std::string::npos) std::fprintf(stderr, "zeph: %s\n", last.substr(first, end - first + 1).c_str());
   });
+  // SIGTERM and SIGHUP end the program as GODOS does, at the next wait for a key,
+  // so that the station gives back what it keeps on disk for itself.
+  rt::term::setOrderlyEnd([](int sig) { GODOS(128 + sig); });
   ZEPH();
   rt::stopTerminal();
   return 0;

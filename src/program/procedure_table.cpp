@@ -2,7 +2,9 @@
 
 #include "codes/codes.h"
 #include "payables/payment_lists.h"
+#include "payables/payables.h"
 #include "printing/printer_screens.h"
+#include "reports/reports.h"
 #include "services/procedures.h"
 #include "vendors/balance.h"
 #include "vendors/vendors.h"
@@ -26,6 +28,9 @@ void installProcedureTable() {
       {"MAN", payables::MAN},
       {"CHECKS", payables::CHECKS},
       {"HISTORY", payables::HISTORY},
+      {"PAYMENT", payables::PAYMENT},
+      {"PAYMENTUP", payables::PAYMENTUP},
+      {"REPORTX", reports::REPORTX},
       // The printers.
       {"GETPRNCTL__", GETPRNCTL__},
       {"UPDPRNCTL__", UPDPRNCTL__},

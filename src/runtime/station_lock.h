@@ -16,6 +16,7 @@
 //  - bytes kSlotBase + n: station slots (station_slot.h).
 //  - byte kHoldBase + n: the hold on record number n (a write lock), also taken for
 //    the moment of a rewrite or delete by a station that does not hold it.
+//  - byte kClaimBase + n: a claim on record number n (record_claim.h).
 //
 // One descriptor's locks on a byte replace each other (a read lock taken where
 // this object has a write lock turns it into a read lock), so callers never
@@ -31,6 +32,7 @@ class StationLock {
   static constexpr int64_t kFileLockByte = 1;
   static constexpr int64_t kSlotBase = int64_t{1} << 31;
   static constexpr int64_t kHoldBase = int64_t{1} << 32;
+  static constexpr int64_t kClaimBase = int64_t{1} << 40;
 
   StationLock() = default;
   ~StationLock() { close(); }

@@ -77,6 +77,7 @@ void TerminalInput::takeProtocolAnswer() {
 void TerminalInput::checkResize() {
   term::drainWake();
   if (term::takeResize() && screen_) screen_->resized();
+  term::runPendingEnd();
 }
 
 int TerminalInput::readKey(int timeoutMs) {

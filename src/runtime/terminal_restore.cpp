@@ -75,6 +75,27 @@ void onFatalSignal(int sig) {
   raise(sig);
 }
 
+volatile sig_atomic_t endSignal = 0;
+volatile sig_atomic_t orderly = 0;
+std::function<void(int)>& orderlyEndHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
+void onEndSignal(int sig) {
+  if (!orderly || endSignal != 0) {   // no orderly end, or a second signal: end now
+    onFatalSignal(sig);
+    return;
+  }
+  const int saved = errno;
+  endSignal = sig;
+  if (wakePipe[1] >= 0) {
+    const char b = 'e';
+    [[maybe_unused]] ssize_t ignored = ::write(wakePipe[1], &b, 1);
+  }
+  errno = saved;
+}
+
 void onResize(int) {
   const int saved = errno;
   resizeFlag = 1;
@@ -129,8 +150,12 @@ void installHandlers() {
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = onFatalSignal;
   sa.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+  for (int sig : {SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
     sigaction(sig, &sa, nullptr);
+  struct sigaction end {};
+  sigemptyset(&end.sa_mask);
+  end.sa_handler = onEndSignal;
+  for (int sig : {SIGTERM, SIGHUP}) sigaction(sig, &end, nullptr);
   struct sigaction winch {};
   sigemptyset(&winch.sa_mask);
   winch.sa_handler = onResize;
@@ -144,6 +169,18 @@ void restore() {
   if (state().restored) return;
   if (auto& hook = normalRestoreHook()) hook();
   restoreRaw();
+}
+
+void setOrderlyEnd(std::function<void(int)> end) {
+  orderly = 0;
+  orderlyEndHook() = std::move(end);
+  orderly = orderlyEndHook() ? 1 : 0;
+}
+
+void runPendingEnd() {
+  const int sig = endSignal;
+  if (sig == 0 || !orderlyEndHook()) return;
+  orderlyEndHook()(sig);
 }
 
 bool takeResize() {

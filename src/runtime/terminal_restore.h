@@ -6,7 +6,8 @@
 // an explicit restore, the normal end of the process (atexit, which a fatal error
 // that ends through exit() also passes), or a signal that ends the program
 // (SIGTERM, SIGHUP, SIGINT and SIGQUIT sent by another process, and best effort on
-// SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT). After restoring on a signal the
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT; SIGTERM and SIGHUP may be made an
+// orderly end instead, below). After restoring on a signal the
 // signal's default action runs, so the process ends as the signal demands.
 //
 // Also here: SIGWINCH. A resize sets a flag and wakes whoever polls wakeFd().
@@ -32,6 +33,16 @@ void restoreKeyboard();
 void installHandlers();
 // Restores now (idempotent until saveModes is called again).
 void restore();
+
+// An orderly end on SIGTERM and SIGHUP: instead of ending in the signal handler,
+// the signal is noted, the terminal input is woken, and `end` runs there with
+// the signal's number the next time the program waits for a key, outside the
+// handler, so it may end the program the normal way (giving back what the
+// station keeps on disk for itself). A second such signal before that ends the
+// program at once, as without an orderly end. Empty: the signals end it at once.
+void setOrderlyEnd(std::function<void(int signal)> end);
+// Runs the orderly end when one of those signals came (the terminal input calls it).
+void runPendingEnd();
 
 // A resize arrived since the last call (and clears the flag).
 bool takeResize();

@@ -3,6 +3,7 @@
 #include "screens/form.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "data/open_files.h"
@@ -83,7 +84,6 @@ class FormEngine final : public FormRun {
   bool abandon(int n, bool escPath);  // true: leave
   bool save(int key);                 // false: leave
   bool ownSave();                     // false: leave
-  bool refusedWrite();                // true: the description refused the write
   void saved();                       // the request was carried out
   Check staleCheck();
   bool fieldRules(int n, int key);    // false: leave
@@ -407,9 +407,18 @@ void FormEngine::codeRule(int n, const FormField& f) {
   const rt::Binding& b = bindingOf(f);
   // A blank code is looked up like any other: the code keys leave blank
   // records out, so it is not on file and the code table opens.
-  const std::string code = rt::clip(b.getText());
+  // A numeric code (an invoice number) is looked up by its value; 0 is blank.
+  const bool numeric = b.isNumber();
+  const int64_t number = numeric ? std::llround(b.getNumber()) : 0;
+  const std::string code = numeric ? (number == 0 ? std::string() : std::to_string(number)) : rt::clip(b.getText());
   rt::RecordFile& codes = *cc.table.file;
   rt::Record& rec = codes.buffer();
+  const auto takeCode = [&] {
+    if (numeric)
+      b.setNumber(codes.buffer().getReal(cc.codeField));
+    else
+      b.setText(codes.buffer().getString(cc.codeField));
+  };
   rec.clear();
   rec.setString(cc.codeField, code);
   codes.get(cc.key);
@@ -420,7 +429,7 @@ void FormEngine::codeRule(int n, const FormField& f) {
     codes.get(cc.key);
   }
   if (rt::errorCode() == 0) {
-    b.setText(rec.getString(cc.codeField));
+    takeCode();
     form_->display(n);
     return;
   }
@@ -438,14 +447,17 @@ void FormEngine::codeRule(int n, const FormField& f) {
   rec.clear();
   rec.setString(cc.codeField, code);
   Mem.Action = 4;
-  lookup();
+  {
+    KeptRecords kept(cc.keep);
+    lookup();
+  }
   const bool chosen = Mem.Action == 0;
   Mem.Action = saved;
   if (!chosen) {
     select(n);
     return;
   }
-  b.setText(rec.getString(cc.codeField));
+  takeCode();
   form_->display(n);
 }
 
@@ -536,7 +548,14 @@ bool FormEngine::save(int key) {
     file_->release();
     return false;
   }
-  if ((formRequest_ == 1 || formRequest_ == 2) && d_.writeRefusal && refusedWrite()) return true;
+  if (d_.beforeWrite) {
+    selected_ = false;
+    if (!d_.beforeWrite(*this)) {
+      if (formRequest_ == 2 || formRequest_ == 3) file_->release();
+      if (!selected_) select(editStop());
+      return true;
+    }
+  }
   if (d_.save) return ownSave();
   switch (formRequest_) {
     case 1: file_->add(); break;
@@ -557,18 +576,6 @@ bool FormEngine::save(int key) {
   if (formRequest_ == 1) recordPointer_ = file_->pointer();
   saved();
   return false;
-}
-
-// The description's refusal of the record as it stands (form.h FormDesc::writeRefusal).
-bool FormEngine::refusedWrite() {
-  selected_ = false;
-  const std::string why = d_.writeRefusal(*this);
-  if (why.empty()) return false;
-  if (formRequest_ == 2) file_->release();
-  notice_.show(why);
-  rt::screen().beep();
-  if (!selected_) select(editStop());
-  return true;
 }
 
 // The description's save step in place of the write (form.h FormDesc::save).

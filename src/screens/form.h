@@ -26,8 +26,9 @@
 //                one-shot stop; ACCEPT; the keys of every field (hot keys first,
 //                RejectKey, Up, Shift-Tab, AcceptKey); then the field's own
 //                rules: capitalise, the code check, the key check, rule.
-//   save         at the save field, after the stale-record check and the delete
-//                confirmation, in place of the engine's ADD / PUT / DELETE.
+//   beforeWrite  at the save field, after the stale-record check and the delete
+//                confirmation: whether to write at all.
+//   save         then, in place of the engine's ADD / PUT / DELETE.
 //   afterSave    after a successful write (or a `save` that returned Done),
 //                before the form leaves: posting what the record starts.
 //   onLeave      after the window closed, before the files close.
@@ -95,6 +96,10 @@ struct CodeCheck {
   // For codes stored as typed (small letters allowed): a code not on file as
   // typed is looked up in capitals too, so "up" finds "UP" while "n3" stays "n3".
   bool alsoInCapitals = false;
+  // Files whose record buffers and current records the lookup must leave as the
+  // form has them (procedure.h KeptRecords): the form's own record being edited,
+  // the related records it shows.
+  std::vector<rt::RecordFile*> keep{};
 };
 
 // A field the cursor passes through without anything shown (a leaving point, a
@@ -179,6 +184,12 @@ struct FormDesc {
   // values the display-only fields show. Redraw/Refill show every field again.
   std::function<Change(FormRun&)> refresh{};
   std::vector<FormHotKey> hotKeys{};
+  // At the save field, after the stale-record check and the delete
+  // confirmation, before the write (or `save`): a check the write depends on
+  // (the access check of the posting the write starts). False: nothing is
+  // written, a held record is let go, and the form goes back to editing on the
+  // field the check selected (by default the key field or the first).
+  std::function<bool(FormRun&)> beforeWrite{};
   // The description's own save step in place of the engine's write (see above;
   // the stale-record check has held the record of a change or delete, and the
   // engine lets it go afterwards). Done: the request is carried out (the form
@@ -187,11 +198,6 @@ struct FormDesc {
   // selected (by default the key field or the first), Redraw/Refill showing
   // every field first.
   std::function<Change(FormRun&)> save{};
-  // At saving an add or a change, after the stale-record check and before the
-  // write (or `save`): why the record in the buffer must not be written, "" when
-  // it may. A reason writes nothing: it is shown on the status line with a beep
-  // and the cursor waits on the field the hook selected (else the edit stop).
-  std::function<std::string(FormRun&)> writeRefusal{};
   // After the record was written (or `save` was Done), before leaving.
   std::function<void(FormRun&)> afterSave{};
   // Last: the window closed, the files still open; FormRun::done() says whether

@@ -38,4 +38,22 @@ std::string readHeading(const HeadingDef& h) {
   return rt::center(CON.HEADING.get(), h.width);
 }
 
+KeptRecords::KeptRecords(std::vector<rt::RecordFile*> files) {
+  for (rt::RecordFile* f : files)
+    if (f) kept_.push_back({f, f->isOpen() ? f->pointer() : 0, f->buffer().bytes()});
+}
+
+KeptRecords::~KeptRecords() {
+  const int err = rt::errorCode();
+  const std::string text = rt::errorText();
+  for (Kept& k : kept_) {
+    if (k.file->isOpen() && k.file->pointer() != k.pointer) {
+      k.file->get(k.pointer);   // 0: forgets the current record
+      rt::clearError();
+    }
+    k.file->buffer().assign(k.bytes);
+  }
+  if (err != 0) rt::setError(err, text);
+}
+
 }  // namespace screens

@@ -91,6 +91,28 @@ class OpenFiles {
   std::vector<Opened> opened_;
 };
 
+// Record buffers and current records a called procedure must not change for
+// its caller (a lookup or a hot key that reads other records into a buffer the
+// caller is editing): taken when made, put back when it ends. The current record
+// is read again by its record number (when it is gone meanwhile the file has no
+// current record), then the buffer gets back its bytes as they were, edits
+// included.
+class KeptRecords {
+ public:
+  explicit KeptRecords(std::vector<rt::RecordFile*> files);
+  ~KeptRecords();
+  KeptRecords(const KeptRecords&) = delete;
+  KeptRecords& operator=(const KeptRecords&) = delete;
+
+ private:
+  struct Kept {
+    rt::RecordFile* file;
+    int64_t pointer;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Kept> kept_;
+};
+
 // Where the heading stands, inside the window. Row 0: no heading (CONTROL is not
 // opened for it).
 struct HeadingDef {

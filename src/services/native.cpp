@@ -60,6 +60,11 @@ std::string PROPER(std::string_view text) {
 namespace {
 std::function<void()> g_endProcessing;
 std::function<void(int)> g_exit;
+struct EndStep {
+  int id;
+  std::function<void()> step;
+};
+std::vector<EndStep> g_endSteps;
 
 struct SavedRect {
   int row, col, rows, cols;
@@ -72,8 +77,22 @@ int32_t g_nextHandle = 1;
 void setEndProcessing(std::function<void()> handler) { g_endProcessing = std::move(handler); }
 void setProgramExit(std::function<void(int)> exitFunction) { g_exit = std::move(exitFunction); }
 
+int addEndStep(std::function<void()> step) {
+  static int next = 0;
+  g_endSteps.push_back({++next, std::move(step)});
+  return next;
+}
+
+void removeEndStep(int id) {
+  std::erase_if(g_endSteps, [id](const EndStep& s) { return s.id == id; });
+}
+
 void GODOS(int32_t code) {
   const int exitCode = code & 0xFF;
+  // Each step runs once even when a step ends the program again (CHKERR inside it).
+  std::vector<EndStep> steps;
+  steps.swap(g_endSteps);
+  for (EndStep& s : steps) s.step();
   if (g_endProcessing) g_endProcessing();
   if (g_exit) g_exit(exitCode);
   std::exit(exitCode);

@@ -40,6 +40,11 @@ std::string PROPER(std::string_view text);
 // The end-of-program processing GODOS runs first (the program restores the
 // terminal there). It may run more than once in tests; make it idempotent.
 void setEndProcessing(std::function<void()> handler);
+// Adds `step` to the end-of-program processing, run before the handler of
+// setEndProcessing in the order added (a station giving back what it keeps on
+// disk for itself). Returns a number for removeEndStep.
+int addEndStep(std::function<void()> step);
+void removeEndStep(int id);
 // What GODOS does last, given the exit code. Default: std::exit(code).
 // An exit function must not return; if it does, the process ends anyway.
 void setProgramExit(std::function<void(int)> exitFunction);

@@ -39,15 +39,22 @@ press Left
 wait_stable
 bar_on 11 "Statements/Payments"
 send_hex 1b 5b 32 37 3b 35 3b 31 33 7e
-wait_row 25 "Statements/Payments is not available yet"
-esc    # Esc (RejectKey) ends the message; it must not leave the menu
+wait_for "Vendor Transaction Menu"
+# Its statements are not built yet: they say so and the transactions menu stays.
+press Down
+wait_stable
+press Enter
+wait_row 25 "Full Statement Continous is not available yet"
+press Enter
 wait_gone "is not available yet"
+esc    # Esc (RejectKey) leaves the transactions menu, back to the main menu
+wait_gone "Vendor Transaction Menu"
 bar_on 11 "Statements/Payments"
 # Alt-Enter, the fallback for terminals without the extended mode.
 send_hex 1b 0d
-wait_row 25 "Statements/Payments is not available yet"
-press Enter
-wait_gone "is not available yet"
+wait_for "Vendor Transaction Menu"
+esc
+wait_gone "Vendor Transaction Menu"
 
 # End goes to Exit, Enter leaves.
 press End

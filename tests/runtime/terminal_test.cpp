@@ -309,6 +309,40 @@ TEST(TerminalRestore, ASignalRestoresModesAndSendsTheUndoBytes) {
   EXPECT_TRUE(after.c_iflag & ICRNL);
 }
 
+// With an orderly end, SIGTERM and SIGHUP run the program's end at its next wait
+// for a key instead of in the handler; a second signal before that ends it at once.
+TEST(TerminalRestore, AnOrderlyEndRunsAtTheNextWaitAndASecondSignalEndsAtOnce) {
+  struct Case {
+    int sig;
+    bool twice;
+  };
+  for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}}) {
+    SCOPED_TRACE(std::to_string(c.sig) + (c.twice ? " twice" : ""));
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const pid_t child = fork();
+    if (child == 0) {
+      term::installHandlers();
+      term::saveModes(pty.slaveFd());
+      term::setRestore(pty.slaveFd(), "<undo>");
+      term::setOrderlyEnd([](int sig) { _exit(100 + sig); });
+      TerminalInput in(pty.slaveFd(), TerminalFamily::Xterm, nullptr);
+      kill(getpid(), c.sig);   // noted only: the handler returns
+      if (c.twice) kill(getpid(), c.sig);
+      in.readKey(2000);        // the end runs here
+      _exit(3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (c.twice) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
+      EXPECT_NE(pty.drain().find("<undo>"), std::string::npos);
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 100 + c.sig) << status;
+    }
+  }
+}
+
 // Giving the terminal back, on a signal and at a normal end: the keyboard
 // protocol is popped and the modes given back before the screen's own undo bytes,
 // so on the alternate screen where they were pushed (kitty keeps a stack per
