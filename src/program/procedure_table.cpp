@@ -1,5 +1,6 @@
 #include "program/procedure_table.h"
 
+#include "payables/posting.h"
 #include "services/procedures.h"
 #include "vendors/balance.h"
 #include "vendors/vendors.h"
@@ -12,6 +13,7 @@ void installProcedureTable() {
       {"VENDOR2", VENDOR2},
       {"VENDOR_UPD", VENDOR_UPD},
       {"BALUPDATE", BALUPDATE},
+      {"SALESPOST", SALESPOST},
   };
   setProcedureTable(table);
 }

@@ -108,6 +108,7 @@ struct AccessGroup {
   uint8_t Add = 0, Change = 0, Delete = 0, View = 0;
   uint8_t Form = 0;                 // entering a form
   uint8_t Balance = 0;              // the balance update
+  uint8_t Posting = 0;              // payment posting (SALESPOST)
 };
 
 // Status-line message settings.
