@@ -36,7 +36,8 @@ struct Failure {
 
 Failure runTime(PostOutcome outcome, const std::string& what) {
   const int code = rt::errorCode();
-  Failure f{code == rt::RecordHeld ? PostOutcome::Held : outcome, code, what + ": " + rt::errorText()};
+  Failure f{code == rt::RecordHeld ? PostOutcome::Held : outcome, code,
+            what.empty() ? rt::errorText() : what + ": " + rt::errorText()};
   rt::clearError();
   return f;
 }
@@ -213,7 +214,7 @@ Failure Posting::stage() {
 
 Failure Posting::commit() {
   unit_.commit();
-  if (rt::errorCode() != 0) return runTime(PostOutcome::NotWritten, "Payment not posted");
+  if (rt::errorCode() != 0) return runTime(PostOutcome::NotWritten, "");
   // The buffers as written, for the form's display.
   IN2.assign(wanted_);
   if (!ownInvoice_.empty()) {
