@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr const char* kFlags[] = {"allow-duplicate-invoices"};
+inline constexpr const char* kFlags[] = {"allow-duplicate-invoices", "repair"};
 bool isFlag(const std::string& name);
 
 struct CommandLine {
