@@ -1,4 +1,4 @@
-// zeph-data demo [--vendors N] [--invoices N] [--seed S] [--today YYYY-MM-DD]
+// zeph-data demo [--vendors N] [--invoices N] [--products N] [--seed S] [--today YYYY-MM-DD]
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -34,6 +34,7 @@ int cmdDemo(const CommandLine& cl) {
   int64_t seed = 1;
   if (!number(cl, "vendors", 1, 9'999'999, o.vendors) ||
       !number(cl, "invoices", 0, 99'999'999, o.invoices) ||
+      !number(cl, "products", 0, 9'999'999, o.products) ||
       !number(cl, "seed", 0, INT64_MAX, seed))
     return kExitUsage;
   o.seed = static_cast<uint64_t>(seed);

@@ -36,15 +36,16 @@ const std::vector<CommandInfo>& commands() {
        "that key leaves out. Text has its trailing blanks removed, decimals have\n"
        "exactly their decimal places, dates are YYYY-MM-DD (empty when there is\n"
        "none). What import reads, export writes.\n"},
-      {"demo", cmdDemo, 0, 0, {"vendors", "invoices", "seed", "today"},
-       "usage: zeph-data demo [--vendors N] [--invoices N] [--seed S] [--today YYYY-MM-DD]\n"
-       "                      [--root DIR]\n"
+      {"demo", cmdDemo, 0, 0, {"vendors", "invoices", "products", "seed", "today"},
+       "usage: zeph-data demo [--vendors N] [--invoices N] [--products N] [--seed S]\n"
+       "                      [--today YYYY-MM-DD] [--root DIR]\n"
        "\n"
        "Creates a demo company under DIR (the tree as init makes it, when needed):\n"
        "heading, companies, statement lines, tax, terms and shipping codes, N vendors\n"
-       "(default 300) with the products they carry, N invoices (default 3000) over the\n"
-       "six months before today, open and paid, with their payments, and each\n"
-       "vendor's balance due. The same seed (default 1) and today give the same data.\n"
+       "(default 300) with the products they carry (0 to 4 each, or N products in\n"
+       "all, none for one vendor in ten), N invoices (default 3000) over the six\n"
+       "months before today, open and paid, with their payments, and each vendor's\n"
+       "balance due. The same seed (default 1) and today give the same data.\n"
        "The business files must be empty.\n"},
       {"check", cmdCheck, 0, 0, {"repair", "wait"},
        "usage: zeph-data check [--repair [--wait SECONDS]] [--root DIR]\n"

@@ -257,7 +257,7 @@ void makeVendor(uint64_t seed, int64_t i, int64_t count, int64_t today, VendorsR
   v.LOCATION = rng.pick(kLocations);
   v.TYPECONT = rng.pick(kClientTypes);
   double s = rng.unit();
-  v.TYPEMUS = s < 0.70 ? "Active" : s < 0.85 ? "Preferred" : s < 0.95 ? "On Hold" : "Inactive";
+  v.TYPEMUS = s < 0.85 ? data::kVendorActive : data::kVendorNonActive;   // only what the form offers
   int64_t start = today - rng.range(200, 3650);
   v.STARTDATE = start;
   if (rng.chance(0.1)) v.BIRTHDATE = rt::dayNumber(static_cast<int>(rng.range(1950, 1990)),
@@ -268,6 +268,22 @@ void makeVendor(uint64_t seed, int64_t i, int64_t count, int64_t today, VendorsR
   v.NETCODE = pickWeighted(rng, kTerms, &Terms::weight).code;
   v.TAXCODE = pickWeighted(rng, kTaxCodes, &TaxCode::weight).code;
   v.SHIPMETHOD = pickWeighted(rng, kShipping, &Shipping::weight).code;
+}
+
+// How many products each vendor carries when the demo is given a total: one
+// vendor in ten carries none, and each product goes to one of the others at
+// random (all vendors when none was picked to carry any).
+std::vector<int64_t> productCounts(const DemoOptions& o) {
+  std::vector<int64_t> counts(static_cast<size_t>(o.vendors));
+  std::vector<size_t> carriers;
+  for (int64_t i = 0; i < o.vendors; ++i)
+    if (itemRng(o.seed, 4, i).chance(0.9)) carriers.push_back(static_cast<size_t>(i));
+  if (carriers.empty())
+    for (int64_t i = 0; i < o.vendors; ++i) carriers.push_back(static_cast<size_t>(i));
+  const auto last = static_cast<int64_t>(carriers.size()) - 1;
+  for (int64_t j = 0; j < o.products; ++j)
+    ++counts[carriers[static_cast<size_t>(itemRng(o.seed, 5, j).range(0, last))]];
+  return counts;
 }
 
 // Vendor codes are needed by every invoice; the rest is remade when written.
@@ -513,6 +529,7 @@ bool buildDemoCompany(const DemoOptions& o, DemoCounts& counts, std::string& err
     VendorsRecord v;
     ProductsRecord pro;
     int64_t item = 0;
+    const std::vector<int64_t> carried = o.products >= 0 ? productCounts(o) : std::vector<int64_t>{};
     for (int64_t i = 0; i < o.vendors; ++i) {
       makeVendor(o.seed, i, o.vendors, o.today, v);
       v.DUE.setScaled(due[static_cast<size_t>(i)]);
@@ -520,7 +537,7 @@ bool buildDemoCompany(const DemoOptions& o, DemoCounts& counts, std::string& err
       ++counts.vendors;
       Rng rng = itemRng(o.seed, 3, i);
       const ProductLine& line = rng.pick(kProductLines);
-      for (int64_t n = rng.range(0, 4); n > 0; --n) {
+      for (int64_t n = carried.empty() ? rng.range(0, 4) : carried[static_cast<size_t>(i)]; n > 0; --n) {
         pro.clear();
         char code[24];
         std::snprintf(code, sizeof code, "%s-%07lld", line.prefix, static_cast<long long>(++item));

@@ -16,6 +16,9 @@ inline constexpr std::string_view kDemoHeading = "HARBOR LANE HARDWARE";
 struct DemoOptions {
   int64_t vendors = 300;
   int64_t invoices = 3000;
+  // Products in all; -1: each vendor carries 0 to 4. Given, one vendor in ten
+  // (at random) carries none and the products are spread at random over the rest.
+  int64_t products = -1;
   uint64_t seed = 1;
   int64_t today = 0;   // day number the dates are counted back from
 };

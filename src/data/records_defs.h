@@ -20,6 +20,11 @@
 
 namespace data {
 
+// The vendor statuses the vendor form offers (TYPEMUS); what other programs of
+// the package, the demo company included, write there.
+inline constexpr const char* kVendorActive = "Active";
+inline constexpr const char* kVendorNonActive = "Non-Active";
+
 // Accounts-payable files (under MENU/DATA of the drive root).
 const rt::FileDef& vendorsDef();    // VENDORS, prefix VEN
 const rt::FileDef& orderapDef();    // ORDERAP, prefix OR2: invoices

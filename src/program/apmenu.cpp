@@ -1,5 +1,7 @@
 #include "program/apmenu.h"
 
+#include <string>
+
 #include "runtime/screen.h"
 #include "services/globals.h"
 
@@ -13,25 +15,34 @@ constexpr uint8_t kLegend = rt::attr(13, 1);      // light magenta on blue
 
 // Rows 3 and 14 are double lines, row 12 a single one, each joined to the frame;
 // the title bar on row 2; the arrows and " Enter To Select" on row 13.
-void drawMainMenu(int top, int left) {
-  rt::Screen& s = rt::screen();
-  s.hline(top + 2, left, kMainMenuCols, rt::FrameStyle::Double, kBody);
-  s.hline(top + 11, left, kMainMenuCols, rt::FrameStyle::Single, kBody);
-  s.fill(top + 1, left + 1, 1, kMainMenuCols - 2, ' ', kTitleBar);
-  s.show(top + 1, left + 26, "Vendor Maintenance", kTitleBar);
-  s.show(top + 12, left + 10, "\x1B\x18\x19\x1A", kLegend);
-  s.show(top + 12, left + 26, " Enter To Select", kLegend);
+screens::WindowLayout mainMenuWindow() {
+  screens::WindowLayout w;
+  w.row = kMainMenuRow;
+  w.col = kMainMenuCol;
+  w.rows = kMainMenuRows;
+  w.cols = kMainMenuCols;
+  w.attr = kBody;
+  w.frame = rt::FrameStyle::Double;
+  w.rules = {{.row = 3, .col = 1, .cols = kMainMenuCols, .style = rt::FrameStyle::Double},
+             {.row = 12, .col = 1, .cols = kMainMenuCols, .style = rt::FrameStyle::Single}};
+  w.texts = {
+      {2, 2, std::string(kMainMenuCols - 2, ' '), kTitleBar},
+      {2, 27, "Vendor Maintenance", kTitleBar},
+      {13, 11, "\x1B\x18\x19\x1A", kLegend},
+      {13, 27, " Enter To Select", kLegend},
+  };
+  return w;
 }
 
 screens::MenuDesc describeMainMenu() {
   static_assert(kMainMenuRow == (rt::kRows - kMainMenuRows) / 2 + 1);
   static_assert(kMainMenuCol == (rt::kCols - kMainMenuCols) / 2 + 1);
   screens::MenuDesc m;
-  m.rows = kMainMenuRows;
-  m.cols = kMainMenuCols;
-  m.attr = kBody;
+  m.name = "APMENU";
+  m.heading = {.row = 4, .col = 25, .width = 22};
+  m.access = &Access.Menu;
+  m.window = mainMenuWindow();
   m.help = "APMENU";
-  m.drawFixed = drawMainMenu;
   m.items = {
       {" Vendor Update ", 6, 6, "VENDOR"},
       {"Statements/Payments", 6, 26, "REPORTX"},
@@ -41,8 +52,6 @@ screens::MenuDesc describeMainMenu() {
       {"Shipping Update", 8, 50, "SHIP"},
       {"Exit", 10, 33, "", kExitText, true},
   };
-  m.heading = {4, 25, 22};
-  m.accessLevel = &Access.Menu;
   return m;
 }
 

@@ -1,5 +1,6 @@
 #include "program/procedure_table.h"
 
+#include "codes/codes.h"
 #include "payables/posting.h"
 #include "services/procedures.h"
 #include "vendors/balance.h"
@@ -12,6 +13,13 @@ void installProcedureTable() {
       {"VENDOR", VENDOR},
       {"VENDOR2", VENDOR2},
       {"VENDOR_UPD", VENDOR_UPD},
+      {"TAXTBLE", codes::TAXTBLE},
+      {"TAXFORM", codes::TAXFORM},
+      {"TERMS", codes::TERMS},
+      {"TERMSUPD", codes::TERMSUPD},
+      {"SHIP", codes::SHIP},
+      {"SV_FORM", codes::SV_FORM},
+      {"PRODCARRY", PRODCARRY},
       {"BALUPDATE", BALUPDATE},
       {"SALESPOST", SALESPOST},
   };

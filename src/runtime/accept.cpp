@@ -95,6 +95,9 @@ bool ScreenForm::Impl::blankForRun(const FormField& f) const {
 
 bool ScreenForm::Impl::unreadable(const FormField& f) const {
   if (f.kind != FieldKind::Entry || f.picture.kind() == Picture::Kind::Text) return false;
+  // A stored value the picture cannot show (stars) is the variable's own: kept
+  // as it is, never a text typed and left unsaved.
+  if (f.value.bound() && f.text == shownValue(f.picture, f.value)) return false;
   std::string canonical;
   return !readBackText(f.picture, f.text, canonical, nullptr);
 }
@@ -324,6 +327,7 @@ int ScreenForm::addPause(PauseDef def) {
   f.text = std::move(def.text);
   f.help = std::move(def.help);
   f.attr = def.attr;
+  f.passedByRun = def.passedByRun;
   impl_->fields.push_back(std::move(f));
   return impl_->count();
 }
@@ -379,7 +383,7 @@ void ScreenForm::accept() {
       if (e.key >= 0) setKeycode(e.key);
       return;
     }
-    const bool stops = f.kind == FieldKind::Pause || m.blankForRun(f) || m.unreadable(f);
+    const bool stops = (f.kind == FieldKind::Pause && !f.passedByRun) || m.blankForRun(f) || m.unreadable(f);
     if (stops && m.blankForRun(f)) detail::notice(m.requiredText(f));
     if (!stops) {
       if (f.kind == FieldKind::Entry) m.changed = false;
@@ -513,6 +517,12 @@ void ScreenForm::showDisplayOnly(int id) {
 std::string ScreenForm::screenText(int n) const {
   const FormField* f = impl_->get(n);
   return f && (f->kind == FieldKind::Entry || f->kind == FieldKind::Choice) ? f->text : std::string();
+}
+
+bool ScreenForm::showsValue(int n) const {
+  const FormField* f = impl_->get(n);
+  if (!f || f->kind != FieldKind::Entry || !f->value.bound()) return true;
+  return f->text == shownValue(f->picture, f->value);
 }
 
 int ScreenForm::choice(int n) const {

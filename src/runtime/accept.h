@@ -63,13 +63,16 @@
 //      once on its field with keycode() 0, so the procedure applies its rule for
 //      that field; the run goes on with the next ACCEPT. It stops, and that field
 //      waits for input as usual (with a beep for the last case), at a required
-//      field that is blank or 0 (saying so, N1), at a pause field, and at an
-//      entry field whose text does not read back. Before every step, a field left
-//      earlier with a typed text that does not read back (R5) is entered instead
-//      and the run stops there with the reason (N1), so no screen is ever run
-//      through (and saved) with a typed value unsaved, whichever field the run
-//      started on or skips. A run changes nothing: no text is edited and the
-//      "changed" flags stay false.
+//      field that is blank or 0 (saying so, N1), at a pause field (unless it
+//      is passedByRun: then the run goes on past it), and at an
+//      entry field whose typed text does not read back. A stored value the
+//      picture cannot show (shown as stars) is not typed: the run passes it, and
+//      it stays stored as it is. Before every step, a field left earlier with a
+//      typed text that does not read back (R5) is entered instead and the run
+//      stops there with the reason (N1), so no screen is ever run through (and
+//      saved) with a typed value unsaved, whichever field the run started on or
+//      skips. A run changes nothing: no text is edited and the "changed" flags
+//      stay false.
 //      A select(n) during a run: n after the field the run is on moves the run on
 //      to n (the fields between are not visited: a procedure that skips a field
 //      keeps doing so during a run); n at or before it stops the run, and n waits.
@@ -119,7 +122,10 @@
 //      variable. Esc after the bar moved puts it back on the item it was on at
 //      entry and the field waits on; Esc otherwise moves back (R7). The chosen
 //      item is shown in the bar colour also while the cursor is elsewhere. The
-//      cursor is hidden.
+//      cursor is hidden. A screen value that is none of the items (a value
+//      another program stored) lights no item and stays until the user moves the
+//      bar: Enter, Down and Tab then keep it; the first arrow or letter lights an
+//      item (Right the first, Left the last); Esc after a move gives it back.
 // R11. Menu field: the bar (black on light grey unless given) on the current
 //      item; Left/Up previous, Right/Down next (wrapping), Home/End first/last,
 //      Tab next, Shift-Tab previous, a printable key to the next item whose
@@ -232,6 +238,10 @@ struct PauseDef {
   std::string text{};        // empty: an invisible pause (nothing drawn)
   std::string help{};
   int attr = -1;
+  // A run passes it as any other field (a prompt whose Enter a run stands for,
+  // such as "Press ENTER to Continue" before a form's save); false: a run stops
+  // there and the pause waits (R8).
+  bool passedByRun = false;
 };
 
 struct PointDef {
@@ -303,6 +313,9 @@ class ScreenForm {
   // The screen value of an entry field (as shown, picture width), or the chosen
   // item's text of a choice field.
   std::string screenText(int n) const;
+  // Whether an entry field shows its variable's value (what DISPLAY shows), not
+  // a typed text UPDATE could not store; true for the other kinds.
+  bool showsValue(int n) const;
   // Menu and choice fields: the item under the bar / picked (1-based; 0 none).
   int choice(int n) const;
   void setChoice(int n, int item);   // moves the bar (drawn when the field is shown)

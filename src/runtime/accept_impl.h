@@ -37,6 +37,8 @@ struct FormField {
   int barAttr = -1;
   // point
   int lines = 1, width = 1, lineHeight = 1, line = 1;
+  // pause
+  bool passedByRun = false;
 };
 
 struct DisplayOnly {

@@ -82,14 +82,17 @@ Ending ScreenForm::Impl::runChoice(int n) {
   if (count == 0) return {n, -1};
   const std::string textAtEntry = f.text;
   const int chosen = matchItem(f, f.text);
+  // A value that is none of the items (stored by another program) is kept until
+  // the user moves the bar: no item is lit, and Enter keeps the value.
+  const bool foreign = chosen == 0 && !detail::trimmed(f.text).empty();
   const int barAtEntry = chosen ? chosen : std::clamp(f.current, 1, count);
   int bar = barAtEntry;
   bool moved = false;
-  drawItems(f, bar);
+  drawItems(f, foreign ? 0 : bar);
   // The screen value follows the bar, as the screen shows it: UPDATE after an
   // alerted key (AcceptKey saving a form) stores the item under the bar.
   auto moveBar = [&](int to) {
-    if (to == bar) return;
+    if (to < 1 || (to == bar && (moved || !foreign))) return;
     drawItem(f, bar, false);
     bar = to;
     drawItem(f, bar, true);
@@ -115,6 +118,10 @@ Ending ScreenForm::Impl::runChoice(int n) {
       case key::Enter:
       case key::Down:
       case key::Tab:
+        if (foreign && !moved) {   // nothing chosen: the stored value stays
+          f.value.setText(f.text);
+          return {n, k};
+        }
         f.current = bar;
         f.text = f.items[static_cast<size_t>(bar - 1)].text;
         f.value.setText(f.text);
@@ -126,19 +133,19 @@ Ending ScreenForm::Impl::runChoice(int n) {
           bar = barAtEntry;
           f.current = bar;
           moved = false;
-          drawItems(f, bar);
+          drawItems(f, foreign ? 0 : bar);
           break;
         }
         return leaveWithoutPick({previous(n), k});
       case key::Up:
       case key::ShiftTab:
         return leaveWithoutPick({previous(n), k});
-      case key::Left: moveBar(wrapStep(bar, -1, count)); break;
-      case key::Right: moveBar(wrapStep(bar, +1, count)); break;
+      case key::Left: moveBar(foreign && !moved ? count : wrapStep(bar, -1, count)); break;
+      case key::Right: moveBar(foreign && !moved ? 1 : wrapStep(bar, +1, count)); break;
       case key::Home: moveBar(1); break;
       case key::End: moveBar(count); break;
       default:
-        if (key::isPrintable(k) && k != ' ') moveBar(itemStartingWith(f, bar, k));
+        if (key::isPrintable(k) && k != ' ') moveBar(itemStartingWith(f, foreign && !moved ? 0 : bar, k));
         break;
     }
   }

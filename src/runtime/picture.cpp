@@ -254,6 +254,11 @@ Picture Picture::parse(std::string_view notation) {
         else break;
       }
       std::string_view w = rest.substr(i);
+      if (!w.empty() && w.back() == '-') {
+        if (p.signed_) return bad();
+        p.signed_ = p.trailingMinus_ = true;
+        w.remove_suffix(1);
+      }
       auto dot = w.find('.');
       if (dot != std::string_view::npos) {
         if (!readInt(w.substr(dot + 1), p.decimals_) || w.size() - dot - 1 > 2) return bad();
@@ -331,13 +336,14 @@ std::string Picture::formatNumber(double value) const {
   bool zero = allZero(d);
   if (zero && blankZero_) return std::string(width_, ' ');
   bool negative = value < 0 && !zero;
-  std::string head = std::string(negative ? "-" : "") + (dollar_ ? "$" : "");
+  std::string head = std::string(negative && !trailingMinus_ ? "-" : "") + (dollar_ ? "$" : "");
   std::string body = commas_ ? withCommas(d.whole) : d.whole;
   if (decimals_ > 0) body += "." + d.fraction;
-  int used = static_cast<int>(head.size() + body.size());
+  const std::string tail = trailingMinus_ ? (negative ? "-" : " ") : "";
+  int used = static_cast<int>(head.size() + body.size() + tail.size());
   if (used > width_) return std::string(width_, '*');
-  if (zeroFill_) return head + std::string(width_ - used, '0') + body;
-  return padLeft(head + body, width_);
+  if (zeroFill_) return head + std::string(width_ - used, '0') + body + tail;
+  return padLeft(head + body, width_ - static_cast<int>(tail.size())) + tail;
 }
 
 std::string Picture::formatDate(int64_t day) const {

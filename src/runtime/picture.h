@@ -11,8 +11,12 @@
 //                                      -  signed: room for a leading minus
 //                                      0  leading zeros fill the width
 //                                      b  zero shows as blanks
+//   @n<flags>W-  (or W.D-) signed, the minus sign after the digits in the
+//                last column, which stays blank when the value is not negative
+//                (the "-" flag as well is malformed).
 //                examples: "@n9" invoice number, "@n6.4" tax rate 0.0825,
-//                "@n$,10.2" $12,345.67, "@n$,-11.2" -$12,345.67, "@n03" 007.
+//                "@n$,10.2" $12,345.67, "@n$,-11.2" -$12,345.67, "@n03" 007,
+//                "@n8-" units on hand "     12-".
 //   @d8          date mm/dd/yy         @d10  date mm/dd/yyyy
 //   @dL[W]       long date "December 22, 2026", left-aligned in W columns
 //                (W defaults to 18, the longest such date).
@@ -38,7 +42,8 @@
 //    10-digit pattern, and a stored value with an 11th leading digit shows as
 //    stars rather than as a different number. Typed text can never produce it.
 //  - A negative number shows a leading minus even when the picture is unsigned
-//    (or stars when there is no room); only typing refuses it (below).
+//    (or stars when there is no room); only typing refuses it (below). A
+//    trailing-minus picture shows it in its last column instead.
 //  - A string value is shown as it stands, cut or padded to the width:
 //    STRING(picture) fields hold the text exactly as the picture displays it.
 //
@@ -93,6 +98,7 @@ class Picture {
   int width() const { return width_; }
   int decimals() const { return decimals_; }
   bool isSigned() const { return signed_; }
+  bool trailingMinus() const { return trailingMinus_; }
   const std::string& notation() const { return notation_; }
   const std::string& mask() const { return mask_; }     // Pattern: "#####-####"
   DateStyle dateStyle() const { return dateStyle_; }
@@ -130,6 +136,7 @@ class Picture {
   int width_ = 0;
   int decimals_ = 0;
   bool dollar_ = false, commas_ = false, signed_ = false, zeroFill_ = false, blankZero_ = false;
+  bool trailingMinus_ = false;
   DateStyle dateStyle_ = DateStyle::Short;
   TimeStyle timeStyle_ = TimeStyle::HoursMinutes;
   std::string mask_;

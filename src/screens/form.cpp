@@ -9,6 +9,8 @@
 #include "data/records.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
+#include "runtime/field_editor.h"
+#include "runtime/help.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "services/alerts.h"
@@ -29,21 +31,34 @@ constexpr double kFirstHoldWait = 0.1;     // seconds: a record held elsewhere i
 double g_heldRecordWait = kHeldRecordWaitSeconds;
 
 const rt::Binding& bindingOf(const FormField& f) {
+  static const rt::Binding none;
   if (const auto* e = std::get_if<rt::EntryDef>(&f.def)) return e->value;
-  return std::get<rt::ChoiceDef>(f.def).value;
+  if (const auto* c = std::get_if<rt::ChoiceDef>(&f.def)) return c->value;
+  return none;
 }
 
 class FormEngine final : public FormRun {
  public:
-  explicit FormEngine(const FormDesc& d) : d_(d), file_(*d.file.file), buf_(d.file.file->buffer()) {}
+  explicit FormEngine(const FormDesc& d)
+      : d_(d), file_(d.file.file), buf_(d.file.file ? &d.file.file->buffer() : nullptr) {}
 
   void run();
 
+  // ---- FormRun: what the hooks see
   rt::ScreenForm& screen() override { return *form_; }
   int request() const override { return formRequest_; }
   int savedAction() const override { return savedAction_; }
   int keyField() const override { return keyNo_; }
+  int saveField() const override { return saveNo_; }
+  bool done() const override { return done_; }
+  // SELECT, remembering that the cursor was placed since the last ACCEPT (so
+  // that holding the cursor on its field never undoes a placement).
+  void select(int n) override {
+    form_->select(n);
+    selected_ = true;
+  }
   void showAll() override { form_->displayAll(); }
+  void notice(std::string_view text) override { notice_.show(text); }
 
  private:
   enum class Check { Write, Back, DoneDeleted };
@@ -52,36 +67,36 @@ class FormEngine final : public FormRun {
   bool followsInOrder(int next, int ended) const {
     return next == (ended >= form_->fieldCount() ? 1 : ended + 1);
   }
-  // SELECT, remembering that the cursor was placed since the last ACCEPT (so
-  // that holding the cursor on its field never undoes a placement).
-  void select(int n) {
-    form_->select(n);
-    selected_ = true;
-  }
   // Where the cursor waits again after a refused save.
   int editStop() const { return deleteOrView() ? confirmNo_ : (keyNo_ ? keyNo_ : 2); }
+  // The description's field behind a field number (nullptr: the engine's own).
+  const FormField* fieldOf(int n) const {
+    return n >= 1 && n < static_cast<int>(byNumber_.size()) ? byNumber_[static_cast<size_t>(n)] : nullptr;
+  }
+  bool changedSinceShown() const { return buf_ && !buf_->sameAs(history_[1]); }
 
-  void openFiles();
-  void closeFiles();
   void buildScreen();
-  void readHeading();
   void drawMessage();
+  bool act(Change c);                 // a hook's changes; false: leave
   bool cycle();                       // false: leave
   bool deleteOrViewStep(int n, int key);
   bool abandon(int n, bool escPath);  // true: leave
   bool save(int key);                 // false: leave
+  bool ownSave();                     // false: leave
+  void saved();                       // the request was carried out
   Check staleCheck();
-  void fieldRules(int n);
+  bool fieldRules(int n, int key);    // false: leave
   void keyRule(int n);
+  void normalise(int n);
+  bool fitForWriting();
   void capitalise(int n, const FormField& f);
   void codeRule(int n, const FormField& f);
   void leave();
 
   const FormDesc& d_;
-  rt::RecordFile& file_;
-  rt::Record& buf_;
-  std::vector<int32_t> lookupOpened_;
-  int32_t ownOpened_ = 0, controlOpened_ = 0;
+  rt::RecordFile* file_;   // nullptr: a dialog with no file
+  rt::Record* buf_;
+  OpenFiles files_;
 
   int16_t entryAction_ = 0;
   int16_t savedAction_ = 0;
@@ -93,6 +108,8 @@ class FormEngine final : public FormRun {
   int window_ = 0;
   std::unique_ptr<rt::ScreenForm> form_;
   int keyNo_ = 0, saveNo_ = 0, confirmNo_ = 0;
+  std::vector<const FormField*> byNumber_;   // index: field number
+  std::vector<int> displayIds_;              // the description's display-only fields
   int messageId_ = 0, headingId_ = 0;
   std::string messageText_, headingText_;
   StatusNotice notice_;
@@ -103,66 +120,69 @@ class FormEngine final : public FormRun {
 
 // ---------------------------------------------------------------- set-up
 
-void FormEngine::openFiles() {
-  lookupOpened_.assign(d_.lookupFiles.size(), 0);
-  for (size_t i = 0; i < d_.lookupFiles.size(); ++i) {
-    const FileUse& f = d_.lookupFiles[i];
-    OPEN_(*f.file, *f.openFlag, lookupOpened_[i], f.file->buffer(), f.name);
-  }
-  OPEN_(file_, *d_.file.openFlag, ownOpened_, buf_, d_.file.name);
-  if (d_.headingRow > 0) OPEN_(CONTROL, Mem.ControlOpen, controlOpened_, CON, "CONTROL");
-}
-
-void FormEngine::closeFiles() {
-  if (d_.headingRow > 0) CLOSE_(CONTROL, Mem.ControlOpen, controlOpened_);
-  CLOSE_(file_, *d_.file.openFlag, ownOpened_);
-  for (size_t i = d_.lookupFiles.size(); i-- > 0;) {
-    const FileUse& f = d_.lookupFiles[i];
-    CLOSE_(*f.file, *f.openFlag, lookupOpened_[i]);
-  }
-}
-
 void FormEngine::buildScreen() {
   window_ = openLayout(d_.window);
   rt::screen().hideCursor();
   form_ = std::make_unique<rt::ScreenForm>(window_, d_.window.attr);
   form_->setHelp(d_.help);
-  form_->addInvisible(d_.leaveRow, d_.leaveCol);
+  byNumber_.assign(1, nullptr);
+  const auto numbered = [&](int n, const FormField* f) {
+    byNumber_.resize(static_cast<size_t>(n) + 1, nullptr);
+    byNumber_[static_cast<size_t>(n)] = f;
+    return n;
+  };
+  numbered(form_->addInvisible(d_.leaveRow, d_.leaveCol), nullptr);
   for (const FormField& f : d_.fields) {
-    const int n = std::holds_alternative<rt::EntryDef>(f.def) ? form_->addEntry(std::get<rt::EntryDef>(f.def))
-                                                                 : form_->addChoice(std::get<rt::ChoiceDef>(f.def));
+    int n = 0;
+    if (const auto* e = std::get_if<rt::EntryDef>(&f.def))
+      n = form_->addEntry(*e);
+    else if (const auto* c = std::get_if<rt::ChoiceDef>(&f.def))
+      n = form_->addChoice(*c);
+    else if (const auto* p = std::get_if<rt::PauseDef>(&f.def)) {
+      rt::PauseDef pause = *p;
+      pause.passedByRun = true;   // AcceptKey's run, and "Y" to Save Changes?, go on past it
+      n = form_->addPause(std::move(pause));
+    }
+    else if (const auto* i = std::get_if<InvisibleDef>(&f.def))
+      n = form_->addInvisible(i->row, i->col, i->help);
+    else
+      displayIds_.push_back(form_->addDisplay(std::get<rt::DisplayDef>(f.def)));
+    if (n == 0) continue;
+    numbered(n, &f);
     if (f.isKey && keyNo_ == 0) keyNo_ = n;
   }
-  saveNo_ = form_->addInvisible(d_.saveRow, d_.saveCol);
-  confirmNo_ = form_->addPause({.row = d_.saveRow, .col = d_.saveCol, .text = "", .help = d_.help});
+  saveNo_ = numbered(form_->addInvisible(d_.saveRow, d_.saveCol), nullptr);
+  confirmNo_ = numbered(form_->addPause({.row = d_.saveRow, .col = d_.saveCol, .text = "", .help = d_.help}), nullptr);
   if (d_.messageRow > 0)
     messageId_ = form_->addDisplay({.row = d_.messageRow, .col = d_.messageCol,
                                     .picture = "@s" + std::to_string(d_.messageWidth),
                                     .value = rt::Binding(messageText_), .attr = d_.messageAttr});
-  if (d_.headingRow > 0)
-    headingId_ = form_->addDisplay({.row = d_.headingRow, .col = d_.headingCol,
-                                    .picture = "@s" + std::to_string(d_.headingWidth),
-                                    .value = rt::Binding(headingText_), .attr = d_.headingAttr});
+  if (d_.heading.row > 0)
+    headingId_ = form_->addDisplay({.row = d_.heading.row, .col = d_.heading.col,
+                                    .picture = "@s" + std::to_string(d_.heading.width),
+                                    .value = rt::Binding(headingText_), .attr = d_.heading.attr});
 }
 
-// Record 1 of CONTROL; an empty or unreadable CONTROL leaves the heading blank.
-void FormEngine::readHeading() {
-  if (d_.headingRow <= 0) return;
-  CONTROL.get(int64_t{1});
-  if (rt::errorCode() != 0) {
-    rt::clearError();
-    CON.clear();
-  }
-  headingText_ = rt::center(CON.HEADING.get(), d_.headingWidth);
-}
-
+// The message line and the heading (Form.MessageRepeat times), and the
+// description's display-only fields.
 void FormEngine::drawMessage() {
   for (int i = 0; i < std::max<int>(1, opt_.MessageRepeat); ++i) {
     messageText_ = rt::center(Mem.Message, d_.messageWidth);
     if (messageId_) form_->showDisplayOnly(messageId_);
     if (headingId_) form_->showDisplayOnly(headingId_);
   }
-  if (d_.refresh) d_.refresh(*this);
+  for (int id : displayIds_) form_->showDisplayOnly(id);
+}
+
+// A hook's changes (procedure.h); false: leave.
+bool FormEngine::act(Change c) {
+  if (has(c, Change::Done)) {
+    done_ = true;
+    return false;
+  }
+  if (has(c, Change::Leave)) return false;
+  if (has(c, Change::Redraw) || has(c, Change::Refill)) form_->displayAll();
+  return true;
 }
 
 // ---------------------------------------------------------------- the cycle
@@ -172,7 +192,10 @@ bool FormEngine::cycle() {
   Mem.Message = rt::center(Mem.Message, 30);
   FORMALERT_(opt_.AlertUp, opt_.AlertTab);
   const bool movingOn = form_->field() > 1 && rt::keycode() == 0 && form_->nextField() > form_->field();
-  if (!movingOn) drawMessage();
+  if (!movingOn) {
+    if (d_.refresh && !act(d_.refresh(*this))) return false;
+    drawMessage();
+  }
   const int before = form_->nextField();
   HOTSTOP_(*form_);
   if (form_->nextField() != before) selected_ = true;
@@ -184,12 +207,13 @@ bool FormEngine::cycle() {
   Mem.Advance = 0;
   const int n = form_->field();
   form_->update(n);
+  normalise(n);
   const int key = rt::keycode();
   notice_.clear();
 
   for (const FormHotKey& hk : d_.hotKeys) {
     if (key != hk.key) continue;
-    if (hk.procedure) hk.procedure(*this);
+    if (hk.procedure && !act(hk.procedure(*this))) return false;
     select(n);
     return true;
   }
@@ -216,13 +240,22 @@ bool FormEngine::cycle() {
     Mem.Advance = 1;
     return true;
   }
+  // The field-by-field Esc ended on the field before the one it was pressed in:
+  // the cursor goes there, without that field's rules (which may move it on).
+  // Invisible steps are passed backwards, so that Esc never stops on one.
+  if (key == rt::key::Esc && fieldOf(n)) {
+    if (std::holds_alternative<InvisibleDef>(fieldOf(n)->def))
+      select(n - 1);
+    else
+      select(n);
+    return true;
+  }
   if (n == saveNo_) return save(key);
   if (n == confirmNo_) {   // only a delete or a view stops here
     select(editStop());
     return true;
   }
-  fieldRules(n);
-  return true;
+  return fieldRules(n, key);
 }
 
 // Delete and view: the record is shown, the cursor waits on the confirm field,
@@ -252,11 +285,11 @@ bool FormEngine::deleteOrViewStep(int n, int key) {
 }
 
 bool FormEngine::abandon(int n, bool escPath) {
-  if (!opt_.AskOnAbandon || buf_.sameAs(history_[1])) return true;
+  if (!opt_.AskOnAbandon || !changedSinceShown()) return true;
   const std::string answer = ABORTEDITYN_();
   if (answer == "N") {
     if (recordPointer_ != 0) {
-      file_.get(recordPointer_);
+      file_->get(recordPointer_);
       if (rt::errorCode() == rt::RecordNotFound)
         rt::clearError();   // deleted meanwhile: nothing to put back
       else
@@ -277,20 +310,24 @@ bool FormEngine::abandon(int n, bool escPath) {
 
 // ---------------------------------------------------------------- field rules
 
-void FormEngine::fieldRules(int n) {
-  const size_t i = static_cast<size_t>(n - 2);
-  if (i >= d_.fields.size()) return;
-  const FormField& f = d_.fields[i];
-  if (f.capitalise) capitalise(n, f);
-  if (f.code) codeRule(n, f);
+bool FormEngine::fieldRules(int n, int key) {
+  const FormField* f = fieldOf(n);
+  if (!f) return true;
+  if (std::holds_alternative<rt::PauseDef>(f->def) && key != 0 && key != rt::key::Enter) {
+    rt::screen().beep();   // a pause goes on only by Enter or a run
+    select(n);
+    return true;
+  }
+  if (f->capitalise) capitalise(n, *f);
+  if (f->code) codeRule(n, *f);
   if (n == keyNo_) keyRule(n);
-  if (f.rule) f.rule(*this, n);
+  return !f->rule || act(f->rule(*this, n));
 }
 
 void FormEngine::keyRule(int n) {
-  const bool check = (savedAction_ == 1 && formRequest_ == 1) || savedAction_ == 2;
+  const bool check = file_ && ((savedAction_ == 1 && formRequest_ == 1) || savedAction_ == 2);
   if (check) {
-    const bool taken = file_.duplicate(d_.key);
+    const bool taken = file_->duplicate(d_.key);
     CHKERR(d_.at.keyTest);
     if (taken) {
       Mem.Message = std::string(kCreatesDuplicateEntry);
@@ -300,6 +337,61 @@ void FormEngine::keyRule(int n) {
     }
   }
   select(d_.fieldAfterKey > 0 ? d_.fieldAfterKey : n + 1);
+}
+
+// A text field's normalising options (left-justify, upper case, capitalise),
+// however the field was left: Tab and the other alerted keys end it without the
+// run time's completion, and what is stored must still be what the field allows.
+void FormEngine::normalise(int n) {
+  const FormField* f = fieldOf(n);
+  const auto* e = f ? std::get_if<rt::EntryDef>(&f->def) : nullptr;
+  if (!e || !e->value.isText() || !form_->showsValue(n)) return;
+  const std::string was = e->value.getText();
+  std::string v = was;
+  if (e->options & rt::opt::LeftJustify) v.erase(0, std::min(v.size(), v.find_first_not_of(' ')));
+  if (e->options & rt::opt::Upper)
+    for (char& c : v) c = static_cast<char>(rt::upperCp437(static_cast<unsigned char>(c)));
+  if (f->capitalise) v = PROPER(v);
+  if (rt::clip(v) == rt::clip(was)) return;
+  e->value.setText(v);
+  form_->display(n);
+}
+
+namespace {
+// What the user calls a field: its help topic's title.
+std::string fieldName(const std::string& help) {
+  const rt::HelpLookup h = help.empty() ? rt::HelpLookup{} : rt::helpTopic(help);
+  std::string t = h.found() ? rt::clip(h.topic.title) : std::string();
+  t.erase(0, std::min(t.size(), t.find_first_not_of(' ')));
+  return t.empty() ? std::string("This field") : t;
+}
+bool blank(const rt::Binding& b) { return b.isText() ? rt::clip(b.getText()).empty() : b.getNumber() == 0; }
+}  // namespace
+
+// Before a write, whatever way the cursor reached the save field (Tab passes a
+// field without its checks): every required field filled, the key not blank,
+// no field showing a typed text its variable does not hold. The first that
+// fails takes the cursor, with why on the status line.
+bool FormEngine::fitForWriting() {
+  for (int n = 2; n < saveNo_; ++n) {
+    const FormField* f = fieldOf(n);
+    if (!f) continue;
+    std::string why;
+    if (const auto* e = std::get_if<rt::EntryDef>(&f->def)) {
+      if (!form_->showsValue(n))
+        why = fieldName(e->help) + " cannot hold the value typed";
+      else if (((e->options & rt::opt::Required) || (f->isKey && file_)) && blank(e->value))
+        why = fieldName(e->help) + " is required";
+    } else if (const auto* c = std::get_if<rt::ChoiceDef>(&f->def)) {
+      if ((c->options & rt::opt::Required) && blank(c->value)) why = fieldName(c->help) + " is required";
+    }
+    if (why.empty()) continue;
+    notice_.show(why);
+    rt::screen().beep();
+    select(n);
+    return false;
+  }
+  return true;
 }
 
 void FormEngine::capitalise(int n, const FormField& f) {
@@ -320,6 +412,12 @@ void FormEngine::codeRule(int n, const FormField& f) {
   rec.clear();
   rec.setString(cc.codeField, code);
   codes.get(cc.key);
+  if (rt::errorCode() == rt::RecordNotFound && cc.alsoInCapitals && rt::upper(code) != code) {
+    rt::clearError();
+    rec.clear();
+    rec.setString(cc.codeField, rt::upper(code));
+    codes.get(cc.key);
+  }
   if (rt::errorCode() == 0) {
     b.setText(rec.getString(cc.codeField));
     form_->display(n);
@@ -353,28 +451,28 @@ void FormEngine::codeRule(int n, const FormField& f) {
 // ---------------------------------------------------------------- saving
 
 FormEngine::Check FormEngine::staleCheck() {
-  history_.push_back(buf_.bytes());   // entry 3: the user's version
+  history_.push_back(buf_->bytes());   // entry 3: the user's version
   const std::vector<uint8_t> base = history_[0];
   auto userVersionBack = [&] {
-    buf_.assign(history_[2]);
+    buf_->assign(history_[2]);
     history_.pop_back();
   };
-  file_.hold(kFirstHoldWait);
+  file_->hold(kFirstHoldWait);
   CHKERR(d_.at.hold);
-  file_.get(recordPointer_);
+  file_->get(recordPointer_);
   int err = rt::errorCode();
   if (err == rt::RecordHeld) {   // another station holds it: wait for it
     rt::clearError();
     const double wait = rt::holdWaitSeconds();
     rt::setHoldWaitSeconds(g_heldRecordWait);
-    file_.hold();
-    file_.get(recordPointer_);
+    file_->hold();
+    file_->get(recordPointer_);
     rt::setHoldWaitSeconds(wait);
     err = rt::errorCode();
   }
   if (err == rt::RecordNotFound) {   // another station deleted it
     rt::clearError();
-    file_.release();
+    file_->release();
     if (formRequest_ == 3) {
       history_.pop_back();
       return Check::DoneDeleted;
@@ -392,13 +490,13 @@ FormEngine::Check FormEngine::staleCheck() {
     return Check::Back;
   }
   CHKERR(d_.at.reread);
-  if (!buf_.sameAs(base)) {   // another station changed it: show its version
+  if (!buf_->sameAs(base)) {   // another station changed it: show its version
     Mem.Message = std::string(kChangedByAnotherStation);
     select(form_->field());
     select(editStop());
     rt::screen().beep();
-    history_[0] = buf_.bytes();
-    file_.release();
+    history_[0] = buf_->bytes();
+    file_->release();
     form_->displayAll();
     history_.pop_back();
     return Check::Back;
@@ -417,6 +515,14 @@ bool FormEngine::save(int key) {
     select(saveNo_);
     drawMessage();
   }
+  if ((!file_ || formRequest_ == 1 || formRequest_ == 2) && !fitForWriting()) return true;
+  if (!file_) {   // a dialog: its own save step, or nothing to write
+    if (!d_.save) {
+      done_ = true;
+      return false;
+    }
+    return ownSave();
+  }
   if (formRequest_ == 2 || formRequest_ == 3) {
     const Check c = staleCheck();
     if (c == Check::Back) return true;
@@ -426,71 +532,105 @@ bool FormEngine::save(int key) {
     }
   }
   if (formRequest_ == 3 && opt_.ConfirmDelete && PAUSEYN_(Texts::ConfirmDeleteRecord) != "Y") {
-    file_.release();
+    file_->release();
     return false;
   }
+  if (d_.save) return ownSave();
   switch (formRequest_) {
-    case 1: file_.add(); break;
-    case 2: file_.put(); break;
-    case 3: file_.remove(); break;
+    case 1: file_->add(); break;
+    case 2: file_->put(); break;
+    case 3: file_->remove(); break;
     default: break;
   }
   if (rt::errorCode() == rt::DuplicateKey) {
     Mem.Message = rt::errorText();
     rt::clearError();
-    if (formRequest_ == 2) file_.release();
+    if (formRequest_ == 2) file_->release();
     select(editStop());
     return true;
   }
   CHKERR(d_.at.write);
-  if (formRequest_ == 2 || formRequest_ == 3) file_.release();
-  history_[0] = buf_.bytes();
-  if (formRequest_ == 1) recordPointer_ = file_.pointer();
-  done_ = true;
+  if (formRequest_ == 2 || formRequest_ == 3) file_->release();
+  history_[0] = buf_->bytes();
+  if (formRequest_ == 1) recordPointer_ = file_->pointer();
+  saved();
   return false;
+}
+
+// The description's save step in place of the write (form.h FormDesc::save).
+bool FormEngine::ownSave() {
+  selected_ = false;
+  const Change c = d_.save(*this);
+  if (file_ && (formRequest_ == 2 || formRequest_ == 3)) file_->release();
+  if (has(c, Change::Done)) {
+    if (buf_) history_[0] = buf_->bytes();
+    saved();
+    return false;
+  }
+  if (has(c, Change::Leave)) return false;
+  if (has(c, Change::Redraw) || has(c, Change::Refill)) form_->displayAll();
+  if (!selected_) select(editStop());
+  return true;
+}
+
+void FormEngine::saved() {
+  done_ = true;
+  if (d_.afterSave) d_.afterSave(*this);
 }
 
 // ---------------------------------------------------------------- run
 
 void FormEngine::leave() {
   notice_.clear();
-  form_.reset();
   if (window_) rt::screen().closeWindow(window_);
-  closeFiles();
+  window_ = 0;
+  Mem.Action = done_ ? 0 : entryAction_;
+  if (d_.onLeave && form_) d_.onLeave(*this);
+  form_.reset();
+  files_.close();
   Mem.Message.clear();
   history_.clear();
-  Mem.Action = done_ ? 0 : entryAction_;
 }
 
 void FormEngine::run() {
   entryAction_ = Mem.Action;
-  if (entryAction_ < 1 || entryAction_ > 5) {   // a programming error of the caller
+  if (file_ && (entryAction_ < 1 || entryAction_ > 5)) {   // a programming error of the caller
     PAUSEMSG_("Invalid call to " + std::string(d_.name) + "()");
     GODOS(1);
   }
-  openFiles();
+  if (d_.onEntry) {
+    const Change c = d_.onEntry();
+    if (leaves(c)) {
+      if (has(c, Change::Done)) Mem.Action = 0;
+      return;
+    }
+  }
+  files_.open(d_.files, d_.file, d_.heading.row > 0);
   history_.clear();
-  history_.push_back(buf_.bytes());
+  if (buf_) history_.push_back(buf_->bytes());
   if (Mem.Action == 5) {
     formRequest_ = 2;
     Mem.Action = 1;
   } else {
     formRequest_ = Mem.Action;
   }
-  recordPointer_ = formRequest_ == 1 ? 0 : file_.pointer();
+  recordPointer_ = formRequest_ == 1 || !file_ ? 0 : file_->pointer();
   savedAction_ = Mem.Action;
 
   buildScreen();
   CLRKCD();   // a key pressed before the form started is not one of its keys
   Mem.Advance = 1;
   opt_ = Form;
-  readHeading();
-  if (savedAction_ == 1 && d_.addDefaults) d_.addDefaults(*this);
-  if (d_.refuse && d_.refuse(*this)) {
-    leave();
-    return;
+  if (d_.heading.row > 0) headingText_ = readHeading(d_.heading);
+  if (d_.afterOpen) {
+    const Change c = d_.afterOpen(*this);
+    if (leaves(c)) {
+      done_ = has(c, Change::Done);
+      leave();
+      return;
+    }
   }
-  history_.push_back(buf_.bytes());   // entry 2: as first shown
+  if (buf_) history_.push_back(buf_->bytes());   // entry 2: as first shown
   if (!CHKPASS_(*d_.access)) {
     leave();
     return;

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "data/open_files.h"
 #include "data/records.h"
 #include "runtime/accept.h"
 #include "runtime/errors.h"
@@ -26,11 +25,13 @@ namespace {
 enum Field { LeavingPoint = 1, SecondLeavingPoint = 2, Choices = 3 };
 
 int openMenuWindow(const MenuDesc& menu) {
-  rt::Screen& s = rt::screen();
-  const int top = menuTop(menu.rows), left = menuLeft(menu.cols);
-  const int id = s.openWindow(top, left, menu.rows, menu.cols, menu.attr, rt::FrameStyle::Double);
-  if (menu.drawFixed) menu.drawFixed(top, left);
-  s.hideCursor();
+  WindowLayout w = menu.window;
+  if (w.row == 0) {
+    w.row = menuTop(w.rows);
+    w.col = menuLeft(w.cols);
+  }
+  const int id = openLayout(w);
+  rt::screen().hideCursor();
   return id;
 }
 
@@ -41,30 +42,41 @@ void notAvailable(std::string_view text) {
   PAUSEMSG_(name + " is not available yet");
 }
 
-class MenuRun {
+class MenuEngine final : public MenuRun {
  public:
-  explicit MenuRun(const MenuDesc& menu) : menu_(menu), settings_(Menu), form_(Form) {}
+  explicit MenuEngine(const MenuDesc& menu) : menu_(menu), settings_(Menu), form_(Form) {}
+
+  // ---- MenuRun: what the hooks see
+  rt::ScreenForm& screen() override { return *screen_; }
+  int choice() const override { return screen_->choice(Choices); }
 
   void run() {
-    const bool withHeading = menu_.heading.width > 0;
-    if (withHeading) OPEN_(CONTROL, Mem.ControlOpen, controlOpenedHere_, CON, "CONTROL");
+    if (menu_.onEntry) {
+      const Change c = menu_.onEntry();
+      if (has(c, Change::Done)) Mem.Action = 0;
+      if (leaves(c)) return;
+    }
+    files_.open(menu_.files, FileUse{}, hasHeading());
     windowId_ = openMenuWindow(menu_);
     Mem.Advance = 1;
     int16_t savedRequest = Mem.Action;
-    if (withHeading) {
-      // Record 1 holds the heading. A company without one shows a blank heading.
-      CONTROL.get(int64_t{1});
-      if (rt::errorCode() != rt::NoError) {
-        CON.clear();
-        CLRERR();
-      }
-    }
+    // Record 1 holds the heading. A company without one shows a blank heading.
+    if (hasHeading()) heading_ = readHeading(menu_.heading);
     buildScreen();
-    if (!CHKPASS_(menu_.accessLevel ? *menu_.accessLevel : 0)) {
+    if (!CHKPASS_(menu_.access ? *menu_.access : 0)) {
       leave();
       return;
     }
     if (settings_.ClearAction) savedRequest = 0;
+    if (menu_.afterOpen) {
+      const Change c = menu_.afterOpen(*this);
+      if (leaves(c)) {
+        if (has(c, Change::Done)) savedRequest = 0;
+        Mem.Action = savedRequest;
+        leave();
+        return;
+      }
+    }
     // The menu starts on its invisible leaving points, which end on the key code
     // in force: a key left over from before the menu must not count.
     CLRKCD();
@@ -74,10 +86,14 @@ class MenuRun {
   }
 
  private:
+  bool hasHeading() const { return menu_.heading.row > 0; }
+
   void buildScreen() {
-    screen_ = std::make_unique<rt::ScreenForm>(windowId_, menu_.attr);
+    screen_ = std::make_unique<rt::ScreenForm>(windowId_, menu_.window.attr);
     screen_->setHelp(menu_.help);
-    screen_->addInvisible();
+    // The leaving point waits for a key when a step back brings the cursor there
+    // (an invisible pause), so that one field-by-field Esc never leaves at once.
+    screen_->addPause({.help = menu_.help});
     screen_->addInvisible();
     rt::MenuDef choices;
     choices.help = menu_.help;
@@ -85,21 +101,37 @@ class MenuRun {
     for (const MenuItem& item : menu_.items)
       choices.items.push_back({std::string(item.text), item.row, item.col, item.attr});
     screen_->addMenu(std::move(choices));
-    if (menu_.heading.width > 0)
+    if (hasHeading())
       headingField_ = screen_->addDisplay({menu_.heading.row, menu_.heading.col,
-                                          "@s" + std::to_string(menu_.heading.width),
-                                          rt::Binding(heading_), menu_.attr});
+                                          "@s" + std::to_string(menu_.heading.width), rt::Binding(heading_),
+                                          menu_.heading.attr < 0 ? menu_.window.attr : menu_.heading.attr});
     screen_->displayAll();
   }
 
   // One cycle; false when the menu is to be left.
   bool cycle(int16_t savedRequest) {
     Mem.Action = savedRequest;
+    if (menu_.refresh) {
+      const Change c = menu_.refresh(*this);
+      if (has(c, Change::Done)) {
+        Mem.Action = 0;
+        return false;
+      }
+      if (has(c, Change::Leave)) return false;
+      if (has(c, Change::Redraw) || has(c, Change::Refill)) {
+        drawLayout(windowId_, menu_.window);
+        screen_->displayAll();
+      }
+    }
     if (headingField_ != 0)
       for (int i = 0; i < form_.MessageRepeat; ++i) {
-        heading_ = rt::center(CON.HEADING.get(), menu_.heading.width);
+        heading_ = rt::center(CON.HEADING.get(), menu_.heading.width);   // as the buffer holds it now
         screen_->showDisplayOnly(headingField_);
       }
+    // The leaving point waits only when a step back brought the cursor there;
+    // otherwise (the start) it is passed as a key that is not Esc passes it.
+    if (screen_->nextField() == LeavingPoint && !backToLeave_) screen_->select(SecondLeavingPoint);
+    backToLeave_ = false;
     if (screen_->nextField() == LeavingPoint || screen_->nextField() == SecondLeavingPoint)
       FORMALERT_(form_.AlertUp, form_.AlertTab);
     else
@@ -121,6 +153,7 @@ class MenuRun {
     }
     if (key == rt::key::Up || key == rt::key::ShiftTab) {
       screen_->selectRelative(-1);
+      backToLeave_ = field <= SecondLeavingPoint;
       CLRKCD();
       return true;
     }
@@ -153,6 +186,7 @@ class MenuRun {
     if (field == SecondLeavingPoint) {
       if (key == rt::key::Esc) {
         screen_->select(LeavingPoint);
+        backToLeave_ = true;
       } else {
         Mem.Advance = 1;
         screen_->selectRelative(+1);
@@ -199,22 +233,24 @@ class MenuRun {
   void leave() {
     if (windowId_ != 0) rt::screen().closeWindow(windowId_);
     windowId_ = 0;
-    if (menu_.heading.width > 0) CLOSE_(CONTROL, Mem.ControlOpen, controlOpenedHere_);
+    if (menu_.onLeave) menu_.onLeave(*this);
+    files_.close();
   }
 
   const MenuDesc& menu_;
   const MenuGroup settings_;
   const FormGroup form_;
-  int32_t controlOpenedHere_ = 0;
+  OpenFiles files_;
   int windowId_ = 0;
   std::unique_ptr<rt::ScreenForm> screen_;   // built once the window is open
   int headingField_ = 0;
   std::string heading_;
   int16_t picked_ = 1;
+  bool backToLeave_ = false;   // a step back selected the leaving point: it waits there
 };
 
 }  // namespace
 
-void runMenu(const MenuDesc& menu) { MenuRun(menu).run(); }
+void runMenu(const MenuDesc& menu) { MenuEngine(menu).run(); }
 
 }  // namespace screens

@@ -1,4 +1,4 @@
-// The table engine (see table.h). One TableRun lives for one call of a table
+// The table engine (see table.h). One TableEngine lives for one call of a table
 // procedure; its members are the per-call state, the description is read-only.
 #include "screens/table.h"
 #include "screens/table_probe.h"
@@ -34,9 +34,9 @@ struct PageEntry {
   KeyBytes key;          // the record's key value
 };
 
-class TableRun {
+class TableEngine final : public TableRun {
  public:
-  explicit TableRun(const TableDesc& d)
+  explicit TableEngine(const TableDesc& d)
       : d_(d),
         file_(*d.file.file),
         buf_(d.file.file->buffer()),
@@ -47,11 +47,21 @@ class TableRun {
     if (d.key >= 0 && d.key < static_cast<int>(def.keys.size())) keyFields = def.keys[static_cast<size_t>(d.key)].fields;
     for (const ListColumn& c : d.columns) {
       pictures_.emplace_back(c.picture);
-      if (std::find(keyFields.begin(), keyFields.end(), c.field) == keyFields.end()) keyOnly_ = false;
+      if (c.value.bound() || std::find(keyFields.begin(), keyFields.end(), c.field) == keyFields.end())
+        keyOnly_ = false;
     }
+    if (d.lineRefresh) keyOnly_ = false;
+    locator_ = rt::Picture::parse(d.locatorPicture.empty() ? "@s0" : d.locatorPicture);
+    locatorWidth_ = d.locatorPicture.empty() ? 0 : locator_.width();
   }
 
   void run();
+
+  // ---- TableRun: what the hooks see
+  rt::ScreenForm& screen() override { return *form_; }
+  int savedAction() const override { return savedAction_; }
+  int line() const override { return page_.empty() ? 0 : rowIndex_; }
+  void notice(std::string_view text) override { notice_.show(text); }
 
  private:
   // ---- helpers ----
@@ -97,6 +107,10 @@ class TableRun {
   void updateMarks();
   void drawMarks();
   void showDetails();
+  void drawColumnRules();
+  void putRules(int line);
+  bool act(Change c);   // a hook's changes; false: leave
+  bool locatorTakes(int key) const;
 
   // ---- keys and requests ----
   bool cycle();                 // false: leave
@@ -124,9 +138,12 @@ class TableRun {
   std::vector<rt::Picture> pictures_;
   bool keyOnly_ = true;
 
+  rt::Picture locator_;
+  int locatorWidth_ = 0;
+
   BrowseGroup opt_;
   int16_t savedAction_ = 0;
-  int32_t openedHere_ = 0;
+  OpenFiles files_;
   int window_ = 0;
   std::unique_ptr<rt::ScreenForm> form_;
   int locatorId_ = 0;
@@ -140,6 +157,7 @@ class TableRun {
   int32_t hasRecords_ = 1;
   std::string locatorText_;
   int locatorLength_ = 0;
+  bool backToLeave_ = false;   // a step back selected the leaving point: it waits there
   bool typeAhead_ = false;
   int64_t firstPointer_ = -1, lastPointer_ = -1, knownCount_ = -1;
   uint8_t topMark_ = kFrameChar, bottomMark_ = kFrameChar;
@@ -150,12 +168,32 @@ class TableRun {
 
 // ---------------------------------------------------------------- page table
 
-void TableRun::blankLine(int line) {
+// The column rules' characters on one list line (blanking and drawing a line
+// would otherwise wipe them out of the frame).
+void TableEngine::putRules(int line) {
+  if (d_.columnRules.cols.empty()) return;
+  const uint8_t ch = d_.columnRules.style == rt::FrameStyle::Double ? 0xBA : 0xB3;
   const int row = form_->lineRow(kListField, line);
-  rt::screen().fill(row, at(1, d_.barCol).col, d_.lineHeight, d_.barWidth, ' ', listAttr());
+  for (int col : d_.columnRules.cols)
+    for (int r = row; r < row + d_.lineHeight; ++r) rt::screen().putCell(r, at(1, col).col, rt::Cell{ch, listAttr()});
 }
 
-void TableRun::drawLine(int line, const PageEntry& e) {
+void TableEngine::drawColumnRules() {
+  const ColumnRules& cr = d_.columnRules;
+  if (cr.cols.empty() || cr.bottom <= cr.top) return;
+  for (int col : cr.cols) {
+    const ScreenPos p = at(cr.top, col);
+    rt::screen().vline(p.row, p.col, cr.bottom - cr.top + 1, cr.style, d_.window.attr);
+  }
+}
+
+void TableEngine::blankLine(int line) {
+  const int row = form_->lineRow(kListField, line);
+  rt::screen().fill(row, at(1, d_.barCol).col, d_.lineHeight, d_.barWidth, ' ', listAttr());
+  putRules(line);
+}
+
+void TableEngine::drawLine(int line, const PageEntry& e) {
   if (!keyOnly_) {
     reader_.countRead();
     file_.get(e.pointer);
@@ -165,17 +203,22 @@ void TableRun::drawLine(int line, const PageEntry& e) {
       CHKERR(d_.at.lineRead);
   }
   reader_.putKey(buf_, e.key);
+  if (d_.lineRefresh) d_.lineRefresh(*this, line);
   blankLine(line);
   const int row = form_->lineRow(kListField, line);
   for (size_t i = 0; i < d_.columns.size(); ++i) {
     const ListColumn& c = d_.columns[i];
     const rt::Picture& p = pictures_[i];
-    const std::string text = p.isNumeric() ? p.format(buf_.getReal(c.field)) : p.format(buf_.getString(c.field));
+    std::string text;
+    if (c.value.bound())
+      text = c.value.isText() ? p.format(c.value.getText()) : p.format(c.value.getNumber());
+    else
+      text = p.isNumeric() ? p.format(buf_.getReal(c.field)) : p.format(buf_.getString(c.field));
     rt::screen().show(row, at(1, c.col).col, text, listAttr());
   }
 }
 
-void TableRun::showPage() {
+void TableEngine::showPage() {
   for (int i = 0; i < pageSize(); ++i)
     if (page_[static_cast<size_t>(i)].pointer == target_) rowIndex_ = i + 1;
   for (int i = 0; i < pageSize(); ++i) {
@@ -189,7 +232,7 @@ void TableRun::showPage() {
   typeAhead_ = false;
 }
 
-void TableRun::fillForward() {
+void TableEngine::fillForward() {
   rowFound_ = false;
   if (!reader_.next(d_.at.forwardRead)) return;
   rowFound_ = true;
@@ -197,7 +240,7 @@ void TableRun::fillForward() {
   if (pageSize() > pageRows_) page_.erase(page_.begin());
 }
 
-void TableRun::fillBackward() {
+void TableEngine::fillBackward() {
   rowFound_ = false;
   if (!reader_.previous(d_.at.backwardRead)) return;
   rowFound_ = true;
@@ -207,7 +250,7 @@ void TableRun::fillBackward() {
 
 // Re-reads the page's last record so that the next forward read returns the one
 // after it. When it vanished, the record read in its place is not passed over.
-void TableRun::positionAfter() {
+void TableEngine::positionAfter() {
   if (page_.empty()) {
     reader_.setStart();
     return;
@@ -224,7 +267,7 @@ void TableRun::positionAfter() {
   if (file_.pointer() != e.pointer) reader_.setAtCurrent();
 }
 
-void TableRun::positionBefore() {
+void TableEngine::positionBefore() {
   if (page_.empty()) {
     reader_.setEnd();
     return;
@@ -241,7 +284,7 @@ void TableRun::positionBefore() {
   if (file_.pointer() != e.pointer) reader_.setAtCurrent();
 }
 
-void TableRun::nextPage() {
+void TableEngine::nextPage() {
   const bool wasEmpty = page_.empty();
   for (int i = 0; i < pageRows_; ++i) {
     if (typing()) break;
@@ -258,7 +301,7 @@ void TableRun::nextPage() {
   showPage();
 }
 
-void TableRun::previousPage() {
+void TableEngine::previousPage() {
   for (int i = 0; i < pageRows_; ++i) {
     fillBackward();
     if (!rowFound_) {
@@ -269,7 +312,7 @@ void TableRun::previousPage() {
   showPage();
 }
 
-void TableRun::firstPage() {
+void TableEngine::firstPage() {
   page_.clear();
   reader_.setStart();
   rowIndex_ = 1;
@@ -282,7 +325,7 @@ void TableRun::firstPage() {
   recomputeBounds();
 }
 
-void TableRun::lastPage() {
+void TableEngine::lastPage() {
   const int keep = rowIndex_;
   page_.clear();
   reader_.setEnd();
@@ -296,7 +339,7 @@ void TableRun::lastPage() {
   recomputeBounds();
 }
 
-void TableRun::samePage() {
+void TableEngine::samePage() {
   if (page_.empty()) {
     firstPage();
     return;
@@ -310,7 +353,7 @@ void TableRun::samePage() {
 // Positions n records before the target (the file is positioned at the
 // target), so that the next forward read returns that record; at the start of
 // the list when fewer records lie before it.
-void TableRun::stepBack(int n) {
+void TableEngine::stepBack(int n) {
   if (n <= 0) return;
   bool first = true;
   int stepped = 0;
@@ -331,7 +374,7 @@ void TableRun::stepBack(int n) {
 
 // Fills the page around target_ (the buffer holds its key value); with no
 // target, around the first record at or after the buffer's key value.
-void TableRun::findRecord() {
+void TableEngine::findRecord() {
   file_.setAtValue(reader_.key(), target_);
   if (target_ == 0 && reader_.next(d_.at.forwardRead)) {
     target_ = file_.pointer();
@@ -342,7 +385,7 @@ void TableRun::findRecord() {
   nextPage();
 }
 
-void TableRun::recomputeBounds() {
+void TableEngine::recomputeBounds() {
   if (!opt_.Indicators) return;
   const int64_t pointer = file_.pointer();
   const std::vector<uint8_t> saved = buf_.bytes();
@@ -357,7 +400,7 @@ void TableRun::recomputeBounds() {
   buf_.assign(saved);
 }
 
-int TableRun::getCurrent() {
+int TableEngine::getCurrent() {
   if (rowIndex_ < 1 || rowIndex_ > pageSize()) return rt::EntryNotFound;   // an empty page: not an error
   reader_.countRead();
   file_.get(page_[static_cast<size_t>(rowIndex_ - 1)].pointer);
@@ -368,7 +411,7 @@ int TableRun::getCurrent() {
 
 // The highlighted record was deleted by another station: fill the page around
 // the record that now holds its place in key order.
-void TableRun::refillAroundVanished() {
+void TableEngine::refillAroundVanished() {
   rt::clearError();
   const PageEntry e = page_[static_cast<size_t>(rowIndex_ - 1)];
   reader_.setAt(e.key, e.pointer);
@@ -382,7 +425,7 @@ void TableRun::refillAroundVanished() {
   findRecord();
 }
 
-void TableRun::scrollDown() {
+void TableEngine::scrollDown() {
   const int before = pageSize();
   positionAfter();
   fillForward();
@@ -397,7 +440,7 @@ void TableRun::scrollDown() {
   drawLine(pageRows_, page_.back());
 }
 
-void TableRun::scrollUp() {
+void TableEngine::scrollUp() {
   positionBefore();
   fillBackward();
   if (!rowFound_) return;
@@ -406,7 +449,7 @@ void TableRun::scrollUp() {
   drawLine(1, page_.front());
 }
 
-void TableRun::updateMarks() {
+void TableEngine::updateMarks() {
   if (!opt_.Indicators) return;
   if (file_.records() != knownCount_) recomputeBounds();
   const auto mark = [](const std::string& m) { return m.empty() ? kFrameChar : static_cast<uint8_t>(m[0]); };
@@ -414,7 +457,7 @@ void TableRun::updateMarks() {
   bottomMark_ = (pageSize() < pageRows_ || page_.back().pointer == lastPointer_) ? kFrameChar : mark(opt_.DownMark);
 }
 
-void TableRun::drawMarks() {
+void TableEngine::drawMarks() {
   if (d_.upMarkRow <= 0 && d_.downMarkRow <= 0) return;
   rt::Screen& s = rt::screen();
   for (int i = 0; i < std::max<int>(1, opt_.IndicatorRepeat); ++i) {
@@ -427,16 +470,16 @@ void TableRun::drawMarks() {
   }
 }
 
-void TableRun::showDetails() {
+void TableEngine::showDetails() {
   for (int id : detailIds_) form_->showDisplayOnly(id);
   if (locatorId_) form_->showDisplayOnly(locatorId_);
 }
 
 // ---------------------------------------------------------------- requests
 
-void TableRun::callForm() { callForm(d_.form); }
+void TableEngine::callForm() { callForm(d_.form); }
 
-void TableRun::callForm(const std::function<void()>& procedure) {
+void TableEngine::callForm(const std::function<void()>& procedure) {
   if (!procedure) return;
   const int r = form_->row(kListField), c = form_->col(kListField);
   const int rows = form_->rows(kListField), cols = form_->cols(kListField);
@@ -450,7 +493,7 @@ void TableRun::callForm(const std::function<void()>& procedure) {
   rt::clearError();   // a failed save of the bar's rectangle only costs its redraw
 }
 
-bool TableRun::addThroughForm() {
+bool TableEngine::addThroughForm() {
   Mem.Action = 1;
   file_.get(int64_t{0});
   TableMemory& mem = *d_.memory;
@@ -467,7 +510,7 @@ bool TableRun::addThroughForm() {
 }
 
 // The permission, empty-file and access checks of an add (each says why it refuses).
-bool TableRun::addChecks() {
+bool TableEngine::addChecks() {
   if (!d_.addAllowed) {
     if (page_.empty())
       NORECS();
@@ -479,7 +522,7 @@ bool TableRun::addChecks() {
   return CHKPASS_(*d_.access.add) != 0;
 }
 
-void TableRun::add() {
+void TableEngine::add() {
   addKeyUsed_ = opt_.InsertKey;
   if (!addChecks()) return;
   buf_.clear();
@@ -490,7 +533,7 @@ void TableRun::add() {
   }
 }
 
-void TableRun::copyAdd() {
+void TableEngine::copyAdd() {
   if (!d_.addAllowed) {
     refuse(Texts::MayNotAddRecords);
     return;
@@ -505,7 +548,7 @@ void TableRun::copyAdd() {
   }
 }
 
-void TableRun::multiAdd() {
+void TableEngine::multiAdd() {
   addKeyUsed_ = opt_.MultiAddKey;
   if (!addChecks()) return;
   int64_t lastAdded = 0;
@@ -540,7 +583,7 @@ void TableRun::multiAdd() {
   hasRecords_ = 1;
 }
 
-void TableRun::change() {
+void TableEngine::change() {
   if (d_.changeAllowed && CHKPASS_(*d_.access.change)) {
     Mem.Action = 2;
     callForm();
@@ -556,7 +599,7 @@ void TableRun::change() {
   }
 }
 
-void TableRun::remove() {
+void TableEngine::remove() {
   if (!d_.deleteAllowed) {
     refuse(Texts::MayNotDeleteRecords);
     return;
@@ -571,7 +614,7 @@ void TableRun::remove() {
   recomputeBounds();
 }
 
-void TableRun::emptyList() {
+void TableEngine::emptyList() {
   if (opt_.EmptyMode == "M")
     multiAdd();
   else
@@ -584,14 +627,24 @@ void TableRun::emptyList() {
 
 // ---------------------------------------------------------------- locator
 
-void TableRun::placeLocatorCursor() {
+void TableEngine::placeLocatorCursor() {
   const ScreenPos p = at(d_.locatorRow, d_.locatorCol + locatorLength_);
   rt::screen().setCursor(p.row, p.col);
 }
 
-void TableRun::applyLocatorKey(int key) {
+// A numeric locator takes the characters of a number only; a text one any
+// printable key.
+bool TableEngine::locatorTakes(int key) const {
+  if (!locator_.isNumeric()) return true;
+  if (key >= '0' && key <= '9') return true;
+  return (key == '.' && locator_.decimals() > 0) || (key == '-' && locator_.isSigned());
+}
+
+void TableEngine::applyLocatorKey(int key) {
   if (rt::key::isPrintable(key)) {
-    if (locatorLength_ < d_.locatorWidth) {
+    if (!locatorTakes(key)) {
+      rt::screen().beep();
+    } else if (locatorLength_ < locatorWidth_) {
       char c = static_cast<char>(key);
       if (d_.locatorUpper) c = static_cast<char>(rt::upperCp437(static_cast<unsigned char>(c)));   // as Upper does
       locatorText_ = locatorText_.substr(0, static_cast<size_t>(locatorLength_)) + c;
@@ -610,7 +663,12 @@ void TableRun::applyLocatorKey(int key) {
   form_->showDisplayOnly(locatorId_);
 }
 
-bool TableRun::locator(int& key) {
+// Keys typed ahead are taken only after a locator key: a key that is not one
+// (Ins, Del, Enter) ends the locator and is acted on, never replaced by the
+// characters typed after it (Ins followed at once by a new code's first letters
+// must add, not search).
+bool TableEngine::locator(int& key) {
+  const auto locatorKey = [](int k) { return rt::key::isPrintable(k) || k == rt::key::Backspace; };
   for (;;) {
     for (;;) {
       if (typeAhead_) {
@@ -619,7 +677,7 @@ bool TableRun::locator(int& key) {
       }
       typeAhead_ = true;
       applyLocatorKey(key);
-      if (!typing()) break;
+      if (!locatorKey(key) || !typing()) break;
     }
     if (locatorLength_ == 0 && key != rt::key::Backspace) break;
     // Search: the first record at or after the typed value, else the last one.
@@ -644,17 +702,17 @@ bool TableRun::locator(int& key) {
     break;
   }
   typeAhead_ = false;
-  return !typing();
+  return !locatorKey(key) || !typing();
 }
 
 // ---------------------------------------------------------------- the cycle
 
-bool TableRun::listField(int key) {
+bool TableEngine::listField(int key) {
   if (page_.empty()) {
     emptyList();
     return true;
   }
-  if (d_.locatorWidth > 0 && !locator(key)) return true;
+  if (locatorWidth_ > 0 && !locator(key)) return true;
 
   const int current = getCurrent();
   if (current == rt::RecordNotFound) {   // vanished while the key was typed
@@ -662,7 +720,7 @@ bool TableRun::listField(int key) {
     return true;
   }
   if (key == opt_.InsertKey) {
-    add();
+    if (d_.answersInsert) add();
   } else if (key == rt::key::Enter || key == AcceptKey) {
     if (d_.chooser || (savedAction_ == 4 && key == rt::key::Enter) || (key == AcceptKey && opt_.AcceptSelects)) {
       chosen_ = true;
@@ -672,7 +730,7 @@ bool TableRun::listField(int key) {
   } else if (key == rt::key::Del) {
     if (d_.answersDelete) remove();
   } else if (key == opt_.CopyKey) {
-    copyAdd();
+    if (d_.answersCopy) copyAdd();
   } else if (key == opt_.MultiAddKey) {
     if (d_.answersMultiAdd) multiAdd();
   } else if (key == rt::key::Down) {
@@ -702,7 +760,7 @@ bool TableRun::listField(int key) {
   return true;
 }
 
-bool TableRun::cycle() {
+bool TableEngine::cycle() {
   // 1-4: marks, request, the highlighted record, details.
   updateMarks();
   Mem.Action = savedAction_;
@@ -710,6 +768,18 @@ bool TableRun::cycle() {
   if (getCurrent() == rt::RecordNotFound) {
     refillAroundVanished();
     return true;
+  }
+  if (d_.refresh) {
+    Change c = d_.refresh(*this);
+    if (!leaves(c) && (has(c, Change::Redraw) || has(c, Change::Refill))) {
+      act(c);
+      if (getCurrent() == rt::RecordNotFound) {
+        refillAroundVanished();
+        return true;
+      }
+      c = d_.refresh(*this);   // the related records of the highlighted line once more
+    }
+    if (leaves(c)) return act(c);
   }
   showDetails();
   drawMarks();
@@ -722,6 +792,14 @@ bool TableRun::cycle() {
   if (form_->nextField() != before) selected_ = true;
   if (!Mem.Advance && !selected_ && form_->field() > 0 && followsInOrder(form_->nextField(), form_->field()))
     select(form_->field());
+  // The leaving point waits only when a step back brought the cursor there;
+  // otherwise (the start, the cycle past the list) it is passed as a key that
+  // is not Esc passes it. With nothing to show it leaves at once.
+  if (form_->nextField() == kLeaveField) {
+    if (hasRecords_ == 0) return false;
+    if (!backToLeave_) form_->select(kEntryField);
+  }
+  backToLeave_ = false;
   if (form_->nextField() <= kEntryField)
     FORMALERT_(1, 1);
   else
@@ -743,17 +821,17 @@ bool TableRun::cycle() {
   // 8: keys on any field.
   for (const HotKey& hk : d_.hotKeys) {
     if (key != hk.key) continue;
-    const bool onList = ended == kListField;
-    if (onList && getCurrent() != 0) rt::clearError();
+    if (ended == kListField && getCurrent() != 0) rt::clearError();
     Mem.Action = 0;
-    if (hk.procedure) hk.procedure();
-    if (onList) samePage();
+    const Change c = hk.procedure ? hk.procedure(*this) : Change::None;
+    if (!act(c)) return false;
     select(ended);
     return true;
   }
   if (key == RejectKey) return false;
   if (key == rt::key::ShiftTab || (key == rt::key::Up && ended != kListField)) {
     select(ended - 1);
+    backToLeave_ = ended - 1 == kLeaveField;
     CLRKCD();
     return true;
   }
@@ -772,8 +850,16 @@ bool TableRun::cycle() {
       Mem.Advance = 1;
       return true;
     case kEntryField:
-      if (key == rt::key::Esc) {
+      if (key == rt::key::Esc && locatorLength_ > 0) {   // the first step back clears the locator
+        select(kListField);
+        locatorText_.clear();
+        locatorLength_ = 0;
+        form_->showDisplayOnly(locatorId_);
+        placeLocatorCursor();
+        CLRKCD();
+      } else if (key == rt::key::Esc) {   // the next to the leaving point, where Esc leaves
         select(kLeaveField);
+        backToLeave_ = true;
         locatorText_.clear();
         locatorLength_ = 0;
         form_->showDisplayOnly(locatorId_);
@@ -782,7 +868,7 @@ bool TableRun::cycle() {
         Mem.Advance = 1;
         select(kListField);
         locatorLength_ = 0;
-        if (d_.locatorWidth > 0)
+        if (locatorWidth_ > 0)
           placeLocatorCursor();
         else
           rt::screen().hideCursor();
@@ -793,25 +879,45 @@ bool TableRun::cycle() {
   }
 }
 
-void TableRun::leave() {
+// A hook's changes (procedure.h); false: leave.
+bool TableEngine::act(Change c) {
+  if (has(c, Change::Done)) {
+    if (getCurrent() != 0) rt::clearError();   // the highlighted record is the one chosen
+    chosen_ = true;
+    return false;
+  }
+  if (has(c, Change::Leave)) return false;
+  if (has(c, Change::Refill))
+    samePage();
+  else if (has(c, Change::Redraw))
+    showPage();
+  return true;
+}
+
+void TableEngine::leave() {
   notice_.clear();
   page_.clear();
   file_.freeCache();
   form_.reset();
   rt::screen().closeWindow(window_);
-  CLOSE_(file_, *d_.file.openFlag, openedHere_);
   Mem.Action = chosen_ ? 0 : savedAction_;
+  if (d_.onLeave) d_.onLeave(*this);
+  files_.close();
   g_running = nullptr;
 }
 
-void TableRun::run() {
-  if (d_.onEntry) d_.onEntry();
-  OPEN_(file_, *d_.file.openFlag, openedHere_, buf_, d_.file.name);
+void TableEngine::run() {
+  if (d_.onEntry) {
+    const Change c = d_.onEntry();
+    if (has(c, Change::Done)) Mem.Action = 0;
+    if (leaves(c)) return;
+  }
+  files_.open(d_.files, d_.file, false);
   savedAction_ = Mem.Action;
   opt_ = Browse;
   if (d_.settings) d_.settings(opt_);
   if (!CHKPASS_(*d_.access.entry)) {   // refused before the screen is used
-    CLOSE_(file_, *d_.file.openFlag, openedHere_);
+    files_.close();
     Mem.Action = savedAction_;
     return;
   }
@@ -823,18 +929,30 @@ void TableRun::run() {
   Mem.Advance = 1;
   form_ = std::make_unique<rt::ScreenForm>(window_, d_.window.attr);
   form_->setHelp(d_.help);
-  form_->addInvisible();
+  // The leaving point waits for a key when a step back brings the cursor there
+  // (an invisible pause): the field-by-field Esc goes back one step per key.
+  form_->addPause({.help = d_.help});
   form_->addInvisible();
   form_->addPoint({.row = d_.listRow, .col = d_.barCol, .lines = pageRows_, .width = d_.barWidth,
                    .lineHeight = d_.lineHeight, .help = d_.help, .barAttr = d_.barAttr, .attr = d_.listAttr});
-  if (d_.locatorWidth > 0)
+  if (locatorWidth_ > 0)
     locatorId_ = form_->addDisplay({.row = d_.locatorRow, .col = d_.locatorCol,
-                                    .picture = "@s" + std::to_string(d_.locatorWidth), .value = rt::Binding(locatorText_)});
+                                    .picture = "@s" + std::to_string(locatorWidth_), .value = rt::Binding(locatorText_)});
   for (const rt::DisplayDef& def : d_.details) detailIds_.push_back(form_->addDisplay(def));
+
+  drawColumnRules();
 
   rowIndex_ = 1;
   hasRecords_ = 1;
   file_.cache(d_.key, 0.25);
+  if (d_.afterOpen) {
+    const Change c = d_.afterOpen(*this);   // no page yet: only leaving counts
+    if (leaves(c)) {
+      chosen_ = has(c, Change::Done);
+      leave();
+      return;
+    }
+  }
   if (savedAction_ == 4) {
     target_ = file_.pointer();
     if (target_ == 0) {
@@ -854,8 +972,8 @@ void TableRun::run() {
 }  // namespace
 
 void runTable(const TableDesc& desc) {
-  TableRun run(desc);
-  run.run();
+  TableEngine engine(desc);
+  engine.run();
 }
 
 int64_t tableReads() { return g_running ? g_running->reads() : 0; }

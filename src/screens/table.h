@@ -6,6 +6,16 @@
 // the file's form, lookup mode, hot keys, the empty-file behaviour and the
 // access checks.
 //
+// The run, and where the description's hooks run (procedure.h):
+//   onEntry      first of all: no file, no screen yet.
+//   (the files open, the entry access check, the window, the column rules)
+//   afterOpen    before the first page is filled.
+//   every cycle  the marks, Mem.Action = the request, the highlighted record
+//                read, refresh, the details; the one-shot stop; ACCEPT; hot keys
+//                first, then the keys of every field, then the field's own keys.
+//   lineRefresh  whenever a list line is drawn, with its record in the buffer.
+//   onLeave      after the window closed, before the files close.
+//
 // Guarantees:
 //  - Only the visible page lives in memory: at most pageRows (record number,
 //    key value) pairs. A keystroke reads at most a page of records by key, plus
@@ -24,6 +34,10 @@
 //    Mem.Message with a beep and are shown on the status line until the next key
 //    (a table has no message line of its own).
 //  - Unexpected file errors go to CHKERR with the table's location strings.
+//  - The field-by-field Esc (key code 256, the keypad "*") goes back one step per
+//    key: a typed locator is cleared first, the cursor staying on the list; the
+//    next takes the cursor to the leaving point, which waits for a key; Esc there
+//    leaves, any other key goes back into the list. RejectKey leaves from anywhere.
 //
 // Behaviour decided here where the rules leave a gap (each is sound and tested):
 //  - When the highlighted record vanished, the page is filled around the record
@@ -47,24 +61,44 @@
 
 #include "runtime/accept.h"
 #include "runtime/record_file.h"
-#include "screens/file_use.h"
 #include "screens/key_reader.h"
+#include "screens/procedure.h"
 #include "screens/window_layout.h"
 #include "services/globals.h"
 
 namespace screens {
 
-// One column of a list line: a field of the file's record through a picture, at
-// a window column. Columns lie inside the bar (barCol .. barCol + barWidth - 1).
+class TableRun;
+
+// One column of a list line, at a window column inside the bar (barCol ..
+// barCol + barWidth - 1): a field of the list's record through a picture, or,
+// when `value` is bound, another value (a related record's field read by
+// lineRefresh, a computed one).
 struct ListColumn {
   int col = 0;
-  int field = 0;          // field index in the file's definition
+  int field = 0;          // field index in the list file's definition
   std::string picture{};  // picture.h notation
+  rt::Binding value{};    // bound: shown instead of `field`
 };
 
+// Vertical rules between a list's columns: a line at each window column from the
+// list frame's top border row to its bottom border row, joined to the lines it
+// meets. The rule stays on every list line as lines are drawn, blanked and scrolled.
+struct ColumnRules {
+  std::vector<int> cols{};
+  int top = 0, bottom = 0;
+  rt::FrameStyle style = rt::FrameStyle::Single;
+};
+
+// A key that calls a procedure for the highlighted record. Before the call the
+// highlighted record is in the file's record buffer (when the cursor is on the
+// list) and Mem.Action is 0. What it returns is acted on (procedure.h Change):
+// Refill re-reads the page from its first line; Redraw shows the lines and
+// details again; Leave leaves; Done leaves with the highlighted record chosen.
+// The cursor then stays on the field it was on.
 struct HotKey {
   int key = 0;
-  std::function<void()> procedure{};  // finds the highlighted record in the record buffer
+  std::function<Change(TableRun&)> procedure{};
 };
 
 // Location strings for CHKERR, per operation.
@@ -96,55 +130,109 @@ struct TableMemory {
 };
 
 struct TableDesc {
-  FileUse file{};
+  // ---- the skeleton (procedure.h)
+  std::string_view name{};
+  FileUse file{};                 // the list's file
+  std::vector<FileUse> files{};   // files opened before it (or around it, when it is listed)
+  TableAccess access{};           // .entry on entering; the others before each request
+
+  // ---- the list
   int key = 0;       // key index of the list's order
   int keyField = 0;  // field index the locator fills (the key's first field)
   int pageRows = 10;
+  // The records the list shows: a range of the key and/or a filter.
+  std::optional<KeyRange> range{};
+  RecordFilter filter{};
 
-  // Screen: the window, the list (line 1's bar at listRow/barCol), the locator
-  // (width 0: the table has none; printable keys then do nothing) and the marks.
+  // ---- the screen: the window, the list (line 1's bar at listRow/barCol), the
+  // column rules, the locator, the marks and the detail area.
   WindowLayout window{};
   std::string help{};
   int listRow = 0, barCol = 0, barWidth = 1, lineHeight = 1;
   int listAttr = -1, barAttr = -1;
   std::vector<ListColumn> columns{};
-  int locatorRow = 0, locatorCol = 0, locatorWidth = 0;
+  ColumnRules columnRules{};
+  // The locator: typed keys find the first record at or after the typed value.
+  // Its picture gives its width and what it takes: a text picture ("@s8") any
+  // printable key, a numeric one ("@n9") the characters of a number (digits,
+  // and "." or "-" when the picture has decimals or a sign; other keys beep and
+  // change nothing), the number typed going into the key field. Shown as typed,
+  // from locatorCol. Empty: the table has no locator; printable keys do nothing.
+  int locatorRow = 0, locatorCol = 0;
+  std::string locatorPicture{};
   // The key is stored in capitals (its entry field is upper case): the locator
   // takes a small letter as its capital, so that "b" finds the codes from "B"
   // instead of passing over every capital to the last record.
   bool locatorUpper = false;
   int upMarkRow = 0, downMarkRow = 0, markLeftCol = 0, markRightCol = 0;
-  std::vector<rt::DisplayDef> details{};  // the detail area, refreshed on every key
+  std::vector<rt::DisplayDef> details{};  // the detail area, shown again on every key
 
-  // Permissions fixed when the table is built, and the access levels.
+  // ---- requests
+  // Permissions fixed when the table is built.
   bool addAllowed = true, changeAllowed = true, deleteAllowed = true;
-  TableAccess access{};
   // Enter and AcceptKey choose the highlighted record whatever the request
   // (a chooser such as the vendor chooser).
   bool chooser = false;
-  // Keys the table does not answer at all: Del and the multi-add key are taken
-  // and nothing happens, no refusal and no beep (a chooser has neither).
-  bool answersDelete = true, answersMultiAdd = true;
+  // Keys the table does not answer at all: each is taken and nothing happens, no
+  // refusal and no beep (a chooser has no Del and no multi-add; a list that
+  // only shows records, such as the products a vendor carries, answers none of
+  // the four). The empty list's own add is not a key: it still runs, and with
+  // adds not allowed it says "There are no records available" and leaves.
+  bool answersInsert = true, answersCopy = true, answersDelete = true, answersMultiAdd = true;
 
   // The form procedure (empty: none; add, change and delete then change nothing).
   std::function<void()> form{};
-  // An add of the table's own in place of calling the form for an add (a table
-  // that stores a placeholder first, say). Called like the form: Mem.Action 1,
-  // the record buffer blank or pre-filled for a copy, no current record; it
-  // leaves Mem.Action 0 and the new record current when it added one.
+  // The table's own add in place of calling the form for an add (a table that
+  // stores a placeholder first). Called like the form: Mem.Action 1, the record
+  // buffer blank or pre-filled for a copy, no current record; it leaves
+  // Mem.Action 0 and the new record current when it added one.
   std::function<void()> add{};
   std::vector<HotKey> hotKeys{};
-  // Rules of the table's own, run first of all at entry.
-  std::function<void()> onEntry{};
   // Settings that differ from the program-wide Browse settings.
   std::function<void(BrowseGroup&)> settings{};
 
-  // The records the list shows: a range of the key and/or a filter.
-  std::optional<KeyRange> range{};
-  RecordFilter filter{};
+  // ---- hooks (procedure.h), each given the running table
+  // First of all, before the files open and the screen is built (a list that is
+  // always a lookup sets Mem.Action 4 here; a table entered for an add sets its
+  // defaults). Leave: return at once, nothing opened; Done: the same with
+  // Mem.Action 0.
+  std::function<Change()> onEntry{};
+  // The files open, the entry access check passed and the window drawn, before
+  // the first page is filled (a total computed once). The page is then filled
+  // around the file's current record when the table is a lookup, as always.
+  // Redraw/Refill: nothing more to do yet; Leave/Done: leave before the first key.
+  std::function<Change(TableRun&)> afterOpen{};
+  // Every cycle, with the highlighted record in the buffer (the buffer cleared on
+  // an empty page), before the details are shown: related records the details
+  // show (the vendor of the highlighted invoice). Leave/Done leave. Refill
+  // re-reads the page, Redraw draws its lines again; then the highlighted record
+  // is read again and refresh runs once more (only its Leave or Done count
+  // then), so the details show the highlighted line's related records and not
+  // those lineRefresh read for the last line drawn.
+  std::function<Change(TableRun&)> refresh{};
+  // Each time a list line is drawn, with that line's record in the buffer, before
+  // its columns are shown: the related records its columns show. It only reads:
+  // it may not move the list's file (the page is being drawn).
+  std::function<void(TableRun&, int line)> lineRefresh{};
+  // Last, after the window is closed and before the files are closed, with
+  // Mem.Action as the table returns it: put back the caller's record buffers.
+  std::function<void(TableRun&)> onLeave{};
 
   TableLocations at{};
   std::shared_ptr<TableMemory> memory = std::make_shared<TableMemory>();
+};
+
+// What the hooks of a table may see and do.
+class TableRun {
+ public:
+  virtual ~TableRun() = default;
+  // The table's fields: 1 and 2 the leading points, 3 the list.
+  virtual rt::ScreenForm& screen() = 0;
+  virtual int savedAction() const = 0;   // Mem.Action as the table was entered
+  virtual int line() const = 0;          // the bar's line, 1..pageRows (0: an empty page)
+  // A notice on the status line that stays until the next key (a hot key whose
+  // procedure this build does not have, say so without waiting for a key).
+  virtual void notice(std::string_view text) = 0;
 };
 
 // Runs the table until the user leaves it (the table procedure itself).

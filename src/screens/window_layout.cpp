@@ -8,8 +8,14 @@ ScreenPos toScreen(int windowId, int row, int col) {
 }
 
 int openLayout(const WindowLayout& layout) {
+  const int id =
+      rt::screen().openWindow(layout.row, layout.col, layout.rows, layout.cols, layout.attr, layout.frame);
+  drawLayout(id, layout);
+  return id;
+}
+
+void drawLayout(int id, const WindowLayout& layout) {
   rt::Screen& s = rt::screen();
-  const int id = s.openWindow(layout.row, layout.col, layout.rows, layout.cols, layout.attr, layout.frame);
   auto colour = [&](int a) { return a < 0 ? static_cast<int>(layout.attr) : a; };
   for (const LayoutBox& b : layout.boxes) {
     const ScreenPos p = toScreen(id, b.row, b.col);
@@ -23,7 +29,6 @@ int openLayout(const WindowLayout& layout) {
     const ScreenPos p = toScreen(id, t.row, t.col);
     s.show(p.row, p.col, t.text, colour(t.attr));
   }
-  return id;
 }
 
 }  // namespace screens

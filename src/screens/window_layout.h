@@ -47,6 +47,8 @@ struct WindowLayout {
 
 // Opens the window and draws the layout; returns the window id.
 int openLayout(const WindowLayout& layout);
+// Draws the layout's boxes, rules and texts again in the open window `id`.
+void drawLayout(int id, const WindowLayout& layout);
 
 // Screen coordinates of a window position.
 struct ScreenPos { int row, col; };

@@ -21,6 +21,7 @@ using rt::opt::NumLock;
 using rt::opt::Overwrite;
 using rt::opt::Required;
 using rt::opt::Upper;
+using screens::Change;
 using screens::FormField;
 using screens::LayoutBox;
 using screens::LayoutText;
@@ -97,7 +98,7 @@ const screens::FormDesc& vendorForm() {
     f.name = "VENDOR_UPD";
     f.file = {&VENDORS, &Mem.VendorsOpen, "VENDORS"};
     f.key = VendorsRecord::VEND_KEY;
-    f.lookupFiles = {{&SHIP, &Mem.ShipOpen, "SHIP"}, {&TAXCODE, &Mem.TaxOpen, "TAXCODE"},
+    f.files = {{&SHIP, &Mem.ShipOpen, "SHIP"}, {&TAXCODE, &Mem.TaxOpen, "TAXCODE"},
                      {&NETCODE, &Mem.NetOpen, "NETCODE"}};
     f.window = formWindow();
     f.help = "VENUP";
@@ -111,7 +112,7 @@ const screens::FormDesc& vendorForm() {
     f.fields = {
         code,
         entry(2, 61, date, VEN.DATE, NumLock | Overwrite | AutoExit, "VEN17"),
-        choice(rt::ChoiceDef{.items = {{"Active", 4, 32}, {"Non-Active", 4, 39}},
+        choice(rt::ChoiceDef{.items = {{data::kVendorActive, 4, 32}, {data::kVendorNonActive, 4, 39}},
                               .value = rt::Binding(VEN.TYPEMUS), .options = Required, .help = "VEN12"}),
         capitalised(entry(6, 23, "@s35", VEN.NAME, Required | LeftJustify, "VEN2")),
         capitalised(entry(7, 23, "@s30", VEN.ADDRESS, Required | LeftJustify, "VEN3")),
@@ -124,14 +125,14 @@ const screens::FormDesc& vendorForm() {
         entry(11, 63, phone, VEN.FAX, Overwrite, "VEN9"),
         capitalised(entry(14, 11, "@s30", VEN.CONTACT1, Overwrite | LeftJustify, "VEN7")),
         capitalised(entry(14, 46, "@s30", VEN.CONTACT2, Overwrite | LeftJustify, "VEN7")),
-        codeField(entry(17, 29, "@s2", VEN.SHIPMETHOD, Upper | LeftJustify | Insert, "SHIP1"),
+        codeField(entry(17, 29, "@s2", VEN.SHIPMETHOD, LeftJustify | Insert, "SHIP1"),
                   {.table = {&SHIP, &Mem.ShipOpen, "SHIP"}, .key = ShipRecord::SHIPCODE,
                    .codeField = SHI.CODE.index(), .lookupProcedure = "SHIP", .what = "Shipping code",
-                   .location = "ZEPH19/297"}),
-        codeField(entry(17, 45, "@s2", VEN.NETCODE, Upper | LeftJustify | Insert, "NET1"),
+                   .location = "ZEPH19/297", .alsoInCapitals = true}),
+        codeField(entry(17, 45, "@s2", VEN.NETCODE, LeftJustify | Insert, "NET1"),
                   {.table = {&NETCODE, &Mem.NetOpen, "NETCODE"}, .key = NetcodeRecord::TERMCODE,
                    .codeField = NET.CODE.index(), .lookupProcedure = "TERMS", .what = "Terms code",
-                   .location = "ZEPH19/311"}),
+                   .location = "ZEPH19/311", .alsoInCapitals = true}),
         codeField(entry(17, 63, "@s2", VEN.TAXCODE, Upper | LeftJustify | Insert, "TAX1"),
                   {.table = {&TAXCODE, &Mem.TaxOpen, "TAXCODE"}, .key = TaxcodeRecord::TAXKEY,
                    .codeField = TAX.TAXCODE.index(), .lookupProcedure = "TAXTBLE", .what = "Tax code",
@@ -148,15 +149,14 @@ const screens::FormDesc& vendorForm() {
     f.messageCol = 24;
     f.messageWidth = 30;
     f.messageAttr = kMessage;
-    f.headingRow = 4;
-    f.headingCol = 55;
-    f.headingWidth = 22;
-    f.addDefaults = [](screens::FormRun&) { VEN.DATE = rt::today(); };
-    f.refuse = [](screens::FormRun& run) {
-      if (run.savedAction() != 3 || VEN.DUE.scaled() <= 0) return false;
+    f.heading = {.row = 4, .col = 55, .width = 22};
+    // A new vendor is dated today; a vendor with a balance is not deleted.
+    f.afterOpen = [](screens::FormRun& run) {
+      if (run.savedAction() == 1) VEN.DATE = rt::today();
+      if (run.savedAction() != 3 || VEN.DUE.scaled() <= 0) return Change::None;
       run.showAll();
       PAUSEMSG_(kHasBalance, "C", Msg.PauseBeep, kBalanceFore, kBalanceBack);
-      return true;
+      return Change::Leave;
     };
     f.at = {.rejectReread = "ZEPH19/194",
             .escReread = "ZEPH19/228",

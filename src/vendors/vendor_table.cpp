@@ -5,6 +5,7 @@
 
 #include "data/records.h"
 #include "runtime/dates.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "screens/table.h"
 #include "services/globals.h"
@@ -13,6 +14,7 @@
 
 namespace {
 
+using screens::Change;
 using screens::LayoutBox;
 using screens::LayoutRule;
 using screens::LayoutText;
@@ -63,8 +65,9 @@ std::vector<rt::DisplayDef> vendorDetails() {
 }
 
 // What both tables share: file, key, list, locator, marks, detail area, hot keys.
-screens::TableDesc vendorTableBase(std::vector<LayoutText> legend) {
+screens::TableDesc vendorTableBase(std::string_view name, std::vector<LayoutText> legend) {
   screens::TableDesc d;
+  d.name = name;
   d.file = {&VENDORS, &Mem.VendorsOpen, "VENDORS"};
   d.key = VendorsRecord::VEND_KEY;
   d.keyField = VEN.CODE.index();
@@ -78,23 +81,30 @@ screens::TableDesc vendorTableBase(std::vector<LayoutText> legend) {
   d.columns = {{.col = 6, .field = VEN.CODE.index(), .picture = "@s8"}};
   d.locatorRow = 3;
   d.locatorCol = 20;
-  d.locatorWidth = 8;
+  d.locatorPicture = "@s8";
   d.locatorUpper = true;   // vendor codes are typed and stored in capitals
   d.upMarkRow = 7;
   d.downMarkRow = 15;
   d.markLeftCol = 3;
   d.markRightCol = 16;
   d.details = vendorDetails();
+  // Both change what the page shows (a balance, products): the page is read again.
   d.hotKeys = {
-      {2053, [] { vendors::callOrNotAvailable("PRODCARRY", "Products Carried"); }},
-      {2056, [] { vendors::callOrNotAvailable("BALUPDATE", "Update Balance"); }},
+      {rt::key::F(5), [](screens::TableRun&) {
+         vendors::callOrNotAvailable("PRODCARRY", "Products Carried");
+         return Change::Refill;
+       }},
+      {rt::key::F(8), [](screens::TableRun&) {
+         vendors::callOrNotAvailable("BALUPDATE", "Update Balance");
+         return Change::Refill;
+       }},
   };
   return d;
 }
 
 const screens::TableDesc& vendorTable() {
   static const screens::TableDesc d = [] {
-    screens::TableDesc t = vendorTableBase({
+    screens::TableDesc t = vendorTableBase("VENDOR", {
         {18, 5, "INS - To Add", kLabel},
         {18, 36, "F1 - Help", kLabel},
         {19, 5, "^M  - Multiple Adds", kLabel},
@@ -105,6 +115,7 @@ const screens::TableDesc& vendorTable() {
     t.form = VENDOR_UPD;
     t.onEntry = [] {
       if (Mem.Action == 1) VEN.DATE = rt::today();
+      return Change::None;
     };
     t.at = {.lineRead = "ZEPH06/471",
             .forwardRead = "ZEPH06/576",
@@ -121,7 +132,7 @@ const screens::TableDesc& vendorTable() {
 
 const screens::TableDesc& vendorChooser() {
   static const screens::TableDesc d = [] {
-    screens::TableDesc t = vendorTableBase({
+    screens::TableDesc t = vendorTableBase("VENDOR2", {
         {18, 5, "F1 - Help", kLabel},
         {19, 5, "F5 - Products Carried", kLabel},
         {20, 5, "F8 - Update Balance", kLabel},

@@ -11,8 +11,9 @@
 //    (a blank code is not); a code not on file opens the code table as a
 //    lookup, or, while this build has none, leaves the cursor on the field with
 //    "<code kind> XX is not on file";
-//  - F5 (products carried) and F8 (balance update) call PRODCARRY and BALUPDATE
-//    by name, and say they are not available yet while the build has neither.
+//  - F5 (products carried) and F8 (balance update) call PRODCARRY (ZEPH18,
+//    below) and BALUPDATE (balance.h) by name, and say they are not available
+//    when the procedure table has neither.
 #pragma once
 
 // The vendor table: maintenance through VENDOR_UPD (the main menu's first choice).
@@ -22,6 +23,12 @@ void VENDOR();
 void VENDOR2();
 // The vendor form.
 void VENDOR_UPD();
+// The products the vendor whose code is in VEN.CODE carries, always a lookup:
+// Enter leaves with Mem.Action 0 and the product in the PRODUCTS buffer, Esc
+// with Mem.Action 4. It only shows products (Ins, Del, Ctrl-C and Ctrl-M do
+// nothing); no products, or a blank code, say "There are no records
+// available" and leave.
+void PRODCARRY();
 
 namespace vendors {
 // Window position of the vendor tables (the screen's layout is given inside it).

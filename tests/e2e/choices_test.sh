@@ -3,7 +3,7 @@
 # not have yet says so on the status line and comes back with the bar on it;
 # Ctrl-Enter (sent as the exact bytes of xterm's modifyOtherKeys form) and its
 # fallback Alt-Enter run the choice under the bar; Exit ends with code 0.
-# (When SHIP and TERMS are built, pick choices that are still missing, or check
+# (When the reports are built, pick choices that are still missing, or check
 # their screens instead.)
 source "$(dirname "$0")/lib.sh"
 e2e_begin choices
@@ -19,33 +19,33 @@ zeph_start
 wait_for "Enter To Select"
 bar_on 11 " Vendor Update "
 
-# Down moves to the next choice; five downs reach "Shipping Update".
-press Down Down Down Down Down
+# Down moves to the next choice; two downs reach "General Reports".
+press Down Down
 wait_stable
-bar_on 13 "Shipping Update"
+bar_on 11 "General Reports"
 press Enter
-wait_row 25 "Shipping Update is not available yet"
+wait_row 25 "General Reports is not available yet"
 press Enter
 wait_gone "is not available yet"
-bar_on 13 "Shipping Update"
+bar_on 11 "General Reports"
 # A single Enter runs it again.
 press Enter
-wait_row 25 "Shipping Update is not available yet"
+wait_row 25 "General Reports is not available yet"
 press Space
 wait_gone "is not available yet"
 
-# Left to "Net Terms Update"; Ctrl-Enter as xterm sends it with modifyOtherKeys.
+# Left to "Statements/Payments"; Ctrl-Enter as xterm sends it with modifyOtherKeys.
 press Left
 wait_stable
-bar_on 13 "Net Terms Update"
+bar_on 11 "Statements/Payments"
 send_hex 1b 5b 32 37 3b 35 3b 31 33 7e
-wait_row 25 "Net Terms Update is not available yet"
+wait_row 25 "Statements/Payments is not available yet"
 esc    # Esc (RejectKey) ends the message; it must not leave the menu
 wait_gone "is not available yet"
-bar_on 13 "Net Terms Update"
+bar_on 11 "Statements/Payments"
 # Alt-Enter, the fallback for terminals without the extended mode.
 send_hex 1b 0d
-wait_row 25 "Net Terms Update is not available yet"
+wait_row 25 "Statements/Payments is not available yet"
 press Enter
 wait_gone "is not available yet"
 

@@ -3,7 +3,8 @@
 # the first vendor opens at once; a required field keeps the cursor; the name
 # is capitalised as it is stored (checked with zeph-data export); a second
 # vendor with the same code is refused with "Creates Duplicate Entry!". Saving
-# stops on the blank shipping code (no code is on file blank) until one is given.
+# opens the shipping table on the blank shipping code (no code is on file
+# blank); leaving it keeps the cursor on the code until one is given.
 source "$(dirname "$0")/lib.sh"
 e2e_begin vendor_add
 
@@ -28,8 +29,10 @@ type_text "springfield"; press Enter
 type_text "il"; press Enter
 type_text "62701"; press Enter
 type_text "2175551234"; press Enter
-press F10                                 # save: stops on the blank shipping code
-wait_for "Shipping code (blank) is not on file"
+press F10                                 # save: the blank shipping code opens its table
+wait_for "Ship Via Table"
+esc                                       # left without a choice
+wait_gone "Ship Via Table"
 [ "$(cursor)" = "16,28" ] || fail "the cursor is not on the shipping code: $(cursor)"
 type_text "up"; press Enter
 type_text "30"; press Enter

@@ -202,8 +202,9 @@ TEST_F(MainMenu, ExitChoiceAndTheFieldByFieldEscLeave) {
   EXPECT_FALSE(keysLeft());
   EXPECT_EQ(g_vendorRuns, 0);
 
-  // Keypad * is the plain Esc: from the choices back to the leaving point, which leaves.
-  keys({key::KeypadStar});
+  // Keypad * is the plain Esc: from the choices back to the leaving point, which
+  // waits; a second leaves.
+  keys({key::KeypadStar, key::KeypadStar});
   APMENU();
   EXPECT_FALSE(keysLeft());
   EXPECT_EQ(Mem.ControlOpen, 0);

@@ -68,9 +68,9 @@ TEST_F(StartUp, BlanksTheScreenSetsUpKeysHelpAndClockThenRunsTheMenu) {
     help = rt::helpFilePath();
   };
   // An idle interval (the clock draws), F10 (AcceptKey: runs the choice under
-  // the bar), then keypad "*" (the plain Esc: back to the leaving point, which
-  // leaves). Without the aliases neither key would do so.
-  keys({0, key::F(10), key::KeypadStar});
+  // the bar), then keypad "*" twice (the plain Esc: back to the leaving point,
+  // then out from there). Without the aliases neither key would do so.
+  keys({0, key::F(10), key::KeypadStar, key::KeypadStar});
   ZEPH();
   EXPECT_TRUE(ran);
   EXPECT_FALSE(keysLeft());

@@ -486,6 +486,28 @@ TEST_F(AcceptTest, ARunStopsAtABlankRequiredFieldAndAtAPause) {
   EXPECT_EQ(keycode(), 'k');
 }
 
+// A pause passed by runs ends at once in a run, with no key, as an entry does;
+// outside a run it waits for its key as any pause.
+TEST_F(AcceptTest, APausePassedByRunsEndsAtOnceInARun) {
+  ScreenForm f;
+  f.addEntry({.row = 1, .col = 1, .picture = "@s4"});
+  f.addPause({.row = 2, .col = 1, .text = "Press Enter", .passedByRun = true});
+  f.addEntry({.row = 3, .col = 1, .picture = "@s4"});
+  f.select(1);
+  f.selectAll();
+  for (int n = 1; n <= 3; ++n) {
+    f.accept();
+    EXPECT_EQ(f.field(), n);
+    EXPECT_EQ(keycode(), 0) << n;
+  }
+  EXPECT_FALSE(f.running());
+  f.select(2);
+  keys({'k'});
+  f.accept();
+  EXPECT_EQ(f.field(), 2);
+  EXPECT_EQ(keycode(), 'k');
+}
+
 // A value too large for its picture, left by an alerted key (F10 on a form), is
 // neither dropped nor stored: UPDATE keeps the variable, and the run through the
 // screen stops on the field, also when the run started after it.
@@ -770,7 +792,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceKeys{"Active", {'z'}, "Active"},                    // none: stays
                       ChoiceKeys{"Pending", {key::Home}, "Active"},
                       ChoiceKeys{"Active", {key::End}, "Pending"},
-                      ChoiceKeys{"", {}, "Active"}));                           // no match: first item
+                      ChoiceKeys{"", {}, "Active"},                             // no match: first item
+                      // A stored value that is none of the items stays until the bar moves.
+                      ChoiceKeys{"On Hold", {}, "On Hold"},
+                      ChoiceKeys{"On Hold", {'z'}, "On Hold"},
+                      ChoiceKeys{"On Hold", {key::Right}, "Active"},
+                      ChoiceKeys{"On Hold", {key::Left}, "Pending"},
+                      ChoiceKeys{"On Hold", {'p'}, "Pending"},
+                      ChoiceKeys{"On Hold", {key::Home}, "Active"},
+                      ChoiceKeys{"On Hold", {key::Right, key::Esc}, "On Hold"}));
 
 TEST_F(ChoiceTest, TheScreenValueFollowsTheBarAndEscPutsItBack) {
   std::string status = "Active";
@@ -805,6 +835,20 @@ TEST_F(ChoiceTest, TheScreenValueFollowsTheBarAndEscPutsItBack) {
   EXPECT_EQ(status, "Active");
   f.updateAll();
   EXPECT_EQ(status, "Pending");
+}
+
+TEST_F(ChoiceTest, AStoredValueThatIsNoItemLightsNoneAndAnAlertedKeyKeepsIt) {
+  std::string status = "On Hold";
+  build(status);
+  f.displayAll();
+  alert(key::F(10));
+  keys({key::Tab, key::F(10)});   // entered and left by Tab, then entered again and F10
+  f.accept();
+  f.select(2);
+  f.accept();
+  for (int col : {32, 39, 50}) EXPECT_EQ(attrAt(4, col), attr(15, 1)) << col;
+  f.updateAll();
+  EXPECT_EQ(status, "On Hold");
 }
 
 TEST_F(AcceptTest, AChoiceMatchesItsValueIgnoringBlanksOrByItsBeginning) {

@@ -61,6 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         // an unsigned picture still shows a negative value as negative
         FormatCase{"@n$,10.2", -5, "    -$5.00"},
         FormatCase{"@n,13", 1234567890, "1,234,567,890"}, FormatCase{"@n,12", 1234567890, "************"},
+        // a trailing minus: the last column holds the sign, blank unless negative
+        FormatCase{"@n8-", -12, "     12-"}, FormatCase{"@n8-", 12, "     12 "},
+        FormatCase{"@n8-", 0, "      0 "}, FormatCase{"@n8-", 9999999, "9999999 "},
+        FormatCase{"@n8-", -10000000, "********"}, FormatCase{"@n$,10.2-", -1234.5, "$1,234.50-"},
+        FormatCase{"@n06-", -7, "00007-"}, FormatCase{"@nb8-", 0, "        "},
         // dates: 0 is no date
         FormatCase{"@d8", day(2026, 12, 22), "12/22/26"}, FormatCase{"@d8", day(2001, 1, 5), "01/05/01"},
         FormatCase{"@d10", day(2026, 12, 22), "12/22/2026"}, FormatCase{"@d10", 1, "01/01/1801"},
@@ -127,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"@n9", "-5", std::nullopt},  // unsigned picture
         ParseCase{"@n-9", "-5", -5}, ParseCase{"@n-9", "5-", -5}, ParseCase{"@n-9", "-0", 0},
         ParseCase{"@n-9", "--5", std::nullopt}, ParseCase{"@n9", ".", std::nullopt},
+        ParseCase{"@n8-", "12-", -12}, ParseCase{"@n8-", "-12", -12}, ParseCase{"@n8-", "12", 12},
+        ParseCase{"@n8-", "9999999", 9999999}, ParseCase{"@n8-", "10000000", std::nullopt},
         ParseCase{"@n9", "-", std::nullopt}, ParseCase{"@n9", "$", std::nullopt},
         ParseCase{"@n$,10.2", "$1,234.56", 1234.56}, ParseCase{"@n$,10.2", "1234.56", 1234.56},
         ParseCase{"@n$,10.2", "$ 12", 12}, ParseCase{"@n$,10.2", ".5", 0.5},
@@ -208,7 +215,7 @@ TEST(PictureParse, FormatThenParseGivesTheValueBack) {
       {"@n$,10.2", 12345.67}, {"@n$,-11.2", -0.01}, {"@n6.4", 0.0825}, {"@n9", 987654321},
       {"@d8", day(1999, 12, 31)}, {"@d10", day(2026, 2, 28)}, {"@dL21", day(2026, 9, 30)},
       {"@t5", at(23, 59)}, {"@t8", at(7, 0, 1)}, {"@t7", at(0, 0)}, {"@t7", at(13, 7)},
-      {"@p#####-####", 10001}, {"@p(###) ###-####", 2125550100},
+      {"@p#####-####", 10001}, {"@p(###) ###-####", 2125550100}, {"@n8-", -42},
   };
   for (auto& c : cases) {
     Picture p(c.picture);
@@ -220,7 +227,7 @@ TEST(PictureParse, FormatThenParseGivesTheValueBack) {
 
 TEST(PictureNotation, MalformedIsVisibleNotSilent) {
   for (const char* bad : {"", "@", "@x5", "@s", "@n", "@n0", "@n3.3", "@n2.1", "@d9", "@dL10",
-                          "@t6", "@p", "@p---", "s8", "@s8x", "@n10.2x"}) {
+                          "@t6", "@p", "@p---", "s8", "@s8x", "@n10.2x", "@n-8-", "@n8--"}) {
     Picture p(bad);
     EXPECT_FALSE(p.valid()) << "'" << bad << "'";
     std::string shown = p.format(1.0);

@@ -1,6 +1,5 @@
-// The form engine over the vendor file with a small test form: a key field, a
-// date passed over after it, a capitalised name and state, a shipping code tied
-// to SHIP, a required phone number and the balance.
+// The form engine over the vendor file with the small test form of
+// form_fixture.h: the common form behaviour.
 #include "screens/form.h"
 
 #include <gtest/gtest.h>
@@ -19,122 +18,11 @@
 #include "services/globals.h"
 #include "services/procedures.h"
 #include "support/screen_data.h"
+#include "form_fixture.h"
 
 namespace {
 
-namespace key = rt::key;
-using rt::opt::LeftJustify;
-using rt::opt::Required;
-using rt::opt::Upper;
-constexpr int kReject = 279, kAccept = 280;
-constexpr int64_t kDefaultDate = 80000;
-enum Field { kLeave = 1, kCode, kDate, kName, kState, kShip, kPhone, kDue, kSave, kConfirm };
-
-screens::FormField entry(int row, int col, std::string picture, rt::Binding value, unsigned options) {
-  screens::FormField f;
-  f.def = rt::EntryDef{.row = row, .col = col, .picture = std::move(picture), .value = std::move(value),
-                         .options = options, .help = "T"};
-  return f;
-}
-
-class FormEngine : public ScreenDataTest {
- protected:
-  void SetUp() override {
-    ScreenDataTest::SetUp();
-    screens::setHeldRecordWait(screens::kHeldRecordWaitSeconds);
-    d = screens::FormDesc{};
-    d.name = "TESTFORM";
-    d.file = {&VENDORS, &Mem.VendorsOpen, "VENDORS"};
-    d.key = VendorsRecord::VEND_KEY;
-    d.lookupFiles = {{&SHIP, &Mem.ShipOpen, "SHIP"}};
-    d.window = {.row = 1, .col = 1, .rows = 16, .cols = 70, .attr = 0x1F};
-    d.help = "TESTFORM";
-    d.leaveRow = 1;
-    d.leaveCol = 69;
-    d.saveRow = 12;
-    d.saveCol = 69;
-    screens::FormField code = entry(3, 10, "@s8", VEN.CODE, Required | Upper | LeftJustify);
-    code.isKey = true;
-    screens::FormField name = entry(5, 10, "@s20", VEN.NAME, Required | LeftJustify);
-    name.capitalise = true;
-    screens::FormField state = entry(6, 10, "@s2", VEN.STATE, Upper | LeftJustify);
-    state.capitalise = true;
-    screens::FormField ship = entry(7, 10, "@s2", VEN.SHIPMETHOD, Upper | LeftJustify);
-    ship.code = screens::CodeCheck{.table = {&SHIP, &Mem.ShipOpen, "SHIP"}, .key = ShipRecord::SHIPCODE,
-                                   .codeField = SHI.CODE.index(), .lookupProcedure = "TESTSHIP",
-                                   .what = "Shipping code", .location = "F/code"};
-    d.fields = {code,
-                entry(3, 30, "@d10", VEN.DATE, 0),
-                name,
-                state,
-                ship,
-                entry(8, 10, "@p(###) ###-####", VEN.PHONE1, Required),
-                entry(9, 10, "@n$,-11.2", VEN.DUE, 0)};
-    d.fieldAfterKey = kName;
-    d.messageRow = 1;
-    d.messageCol = 20;
-    d.headingRow = 2;
-    d.headingCol = 40;
-    d.addDefaults = [](screens::FormRun&) { VEN.DATE = kDefaultDate; };
-    d.at = {"F/194", "F/228", "F/359", "F/360", "F/417", "F/key"};
-    addShip("UP", "Parcels");
-  }
-  void TearDown() override {
-    zeph::overrideProcedure("TESTSHIP", nullptr);
-    screens::setHeldRecordWait(screens::kHeldRecordWaitSeconds);
-    ScreenDataTest::TearDown();
-  }
-
-  void run() { runProcedure([this] { screens::runForm(d); }); }
-
-  // The vendors of these tests ship by UP, a code on file (SetUp), so that a
-  // run through the form passes the shipping code.
-  int64_t addVendor(VendorValues v) {
-    if (v.ship.empty()) v.ship = "UP";
-    return ScreenDataTest::addVendor(v);
-  }
-  int64_t addVendor(std::string_view code) { return addVendor(VendorValues{.code = std::string(code)}); }
-
-  // As a table leaves the file for its form: open, and for a change, delete or
-  // view the record read (current); for an add no current record.
-  void callerOpens(std::string_view code = {}) {
-    VENDORS.open(rt::OpenMode::Shared);
-    ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-    Mem.VendorsOpen = 1;
-    VEN.clear();
-    if (code.empty()) return;
-    VEN.CODE = code;
-    VENDORS.get(VendorsRecord::VEND_KEY);
-    ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
-  }
-  void add() {
-    callerOpens();
-    Mem.Action = 1;
-  }
-  void request(int action, std::string_view code) {
-    callerOpens(code);
-    Mem.Action = static_cast<int16_t>(action);
-  }
-  // A complete new vendor typed field by field (the date is passed over).
-  void typeNewVendor(std::string_view code) {
-    typeText(code);
-    keys({key::Enter});
-    typeText("acme supply");
-    keys({key::Enter});
-    typeText("ny");
-    keys({key::Enter});
-    typeText("up");   // a shipping code on file
-    keys({key::Enter});
-    typeText("5551234567");
-    keys({key::Enter, key::Enter});
-  }
-  static std::string message(const Snapshot& s) {
-    const std::string m = rt::clip(s.at(1, 20, 30));
-    return m.substr(std::min(m.size(), m.find_first_not_of(' ')));
-  }
-
-  screens::FormDesc d;
-};
+using namespace form_test;
 
 TEST_F(FormEngine, AnAddTakesTheDefaultsTheRulesAndWritesANewRecord) {
   addVendor("AL");
@@ -199,6 +87,21 @@ TEST_F(FormEngine, AbandoningAnUnchangedFormLeavesAtOnceAndAChangedOneAsks) {
   EXPECT_EQ(snap(1).cursorRow, 3);
   EXPECT_EQ(Mem.Action, 1);
   EXPECT_TRUE(storedCodes().empty());
+}
+
+// The field-by-field Esc in an unchanged field goes to the field before it and
+// stays there: the key field's rule, which sends the cursor past the date, does
+// not run on the way back; on the first field it leaves the unchanged form.
+TEST_F(FormEngine, EscInAnUnchangedFieldStepsBackWithoutTheRulesOfTheFieldBefore) {
+  addVendor({.code = "AL", .name = "Alpha", .phone1 = 5551112222});
+  request(2, "AL");
+  keys({key::Enter, key::Up, 0, key::Esc, 0, key::Esc, 'x'});
+  run();
+  ASSERT_EQ(snaps().size(), 2u);
+  EXPECT_EQ(std::make_pair(snap(0).cursorRow, snap(0).cursorCol), std::make_pair(3, 30)) << snap(0).text;   // the date
+  EXPECT_EQ(std::make_pair(snap(1).cursorRow, snap(1).cursorCol), std::make_pair(3, 10));   // back on the code
+  EXPECT_EQ(Mem.Action, 2);       // the unchanged form left from the leaving point
+  EXPECT_TRUE(keysLeft());
 }
 
 TEST_F(FormEngine, YesToSaveChangesRunsTheFieldRulesAndSaves) {
@@ -490,6 +393,63 @@ TEST_F(FormEngine, RequestFiveCompletesAPlacedRecordByRewritingIt) {
   EXPECT_EQ(VENDORS.pointer(), placed);
   EXPECT_EQ(storedCodes(), (std::vector<std::string>{"PLACED"}));
   EXPECT_EQ(storedVendor("PLACED")->NAME.clip(), "Placed Vendor");
+}
+
+// Values stored by another program that the pictures cannot show (shown as
+// stars): the user did not type them, so AcceptKey runs through without
+// stopping and they stay stored as they were.
+TEST_F(FormEngine, AcceptKeyPassesStoredValuesThePicturesCannotShow) {
+  const VendorValues cases[] = {
+      {.code = "AL", .name = "Alpha", .phone1 = 5551112222, .due = 9999999999.99},   // a balance too wide
+      {.code = "AL", .name = "Alpha", .phone1 = 99999999999},                        // eleven digits
+  };
+  for (const VendorValues& v : cases) {
+    SCOPED_TRACE(v.phone1);
+    TearDown();
+    SetUp();
+    addVendor(v);
+    request(2, "AL");
+    keys({kAccept});
+    run();
+    EXPECT_EQ(Mem.Action, 0);     // saved at once, no field waited
+    EXPECT_FALSE(keysLeft());
+    EXPECT_TRUE(snaps().empty());
+    auto stored = storedVendor("AL");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->PHONE1.get(), v.phone1);
+    EXPECT_EQ(stored->DUE.get(), v.due);
+  }
+}
+
+// Tab leaves a field without its checks, but saving never stores what the
+// fields forbid: a field's normalising options apply however it was left, and
+// before the write the required fields (the key among them) are checked again;
+// the save stops on the first that fails, with the cursor there and why.
+TEST_F(FormEngine, SavingChecksEveryFieldAgainHoweverTheCursorLeftIt) {
+  add();
+  keys({key::Tab, key::Tab, key::Tab});   // the code, the name and the state left blank
+  typeText("up");
+  keys({key::Enter, key::Tab, key::Tab, 0});   // the phone left 0, the balance, the save field
+  typeText("  ltab");                        // leading blanks, left by Tab
+  keys({key::Tab});
+  typeText("acme supply");
+  keys({key::Up, 0});                        // left by Up (to the date): capitalised all the same
+  keys({key::Tab, key::Tab, key::Tab, key::Tab, key::Tab, key::Tab, 0});
+  typeText("5551234567");
+  keys({key::Tab, key::Tab});
+  run();
+  ASSERT_EQ(snaps().size(), 3u);
+  EXPECT_EQ(snap(0).cursorRow, 3) << snap(0).text;   // a blank code is never written
+  EXPECT_NE(snap(0).row(25).find("is required"), std::string::npos) << snap(0).row(25);
+  EXPECT_EQ(rt::clip(snap(1).at(3, 10, 8)), "LTAB") << snap(1).text;
+  EXPECT_EQ(rt::clip(snap(1).at(5, 10, 20)), "Acme Supply");
+  EXPECT_EQ(snap(2).cursorRow, 8) << snap(2).text;   // the phone 0
+  EXPECT_NE(snap(2).row(25).find("is required"), std::string::npos) << snap(2).row(25);
+  EXPECT_EQ(Mem.Action, 0);
+  EXPECT_EQ(storedCodes(), (std::vector<std::string>{"LTAB"}));
+  ASSERT_TRUE(storedVendor("LTAB"));
+  EXPECT_EQ(storedVendor("LTAB")->NAME.clip(), "Acme Supply");
+  EXPECT_EQ(storedVendor("LTAB")->PHONE1.get(), 5551234567);
 }
 
 // Code fields: a code on file is taken as stored; an unknown code, and a blank

@@ -1,6 +1,5 @@
-// The table engine over the vendor file with a small test layout: five lines,
-// a locator, marks on the first and last line, a detail field, and a form
-// procedure of the test's own that records what it was asked and acts as told.
+// The table engine over the vendor file with the small test layout of
+// table_fixture.h: the common table behaviour.
 #include "screens/table.h"
 
 #include <gtest/gtest.h>
@@ -12,86 +11,15 @@
 #include "data/records.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
+#include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "services/globals.h"
 #include "support/screen_data.h"
+#include "table_fixture.h"
 
 namespace {
 
-namespace key = rt::key;
-constexpr int kReject = 279, kAccept = 280;
-constexpr int kNothing = rt::key::F(3);   // ends the list's ACCEPT and does nothing
-constexpr int kListRow = 4, kBarCol = 3, kCodeCol = 4, kLines = 5;
-constexpr int kBarAttr = 0x70;   // black on light grey
-
-// What the form was asked, and what it does: `act` runs inside the form call.
-struct FakeForm {
-  std::vector<int> actions;              // Mem.Action at each call
-  std::vector<std::string> codes;        // VEN.CODE at each call
-  std::vector<int64_t> pointers;         // VENDORS.pointer() at each call
-  std::function<void(int call)> act;     // leaves Mem.Action as it is unless it sets it
-  void operator()() {
-    actions.push_back(Mem.Action);
-    codes.push_back(VEN.CODE.clip());
-    pointers.push_back(VENDORS.pointer());
-    if (act) act(static_cast<int>(actions.size()));
-  }
-};
-
-class TableEngine : public ScreenDataTest {
- protected:
-  void SetUp() override {
-    ScreenDataTest::SetUp();
-    desc = screens::TableDesc{};
-    form = FakeForm{};
-    desc.file = {&VENDORS, &Mem.VendorsOpen, "VENDORS"};
-    desc.key = VendorsRecord::VEND_KEY;
-    desc.keyField = VEN.CODE.index();
-    desc.pageRows = kLines;
-    desc.window = {.row = 1, .col = 1, .rows = 20, .cols = 40, .attr = 0x1F,
-                   .boxes = {{.row = 3, .col = 2, .rows = 7, .cols = 12}}};
-    desc.help = "TEST";
-    desc.listRow = kListRow;
-    desc.barCol = kBarCol;
-    desc.barWidth = 10;
-    desc.columns = {{.col = kCodeCol, .field = VEN.CODE.index(), .picture = "@s8"}};
-    desc.locatorRow = 2;
-    desc.locatorCol = 10;
-    desc.locatorWidth = 8;
-    desc.upMarkRow = kListRow;
-    desc.downMarkRow = kListRow + kLines - 1;
-    desc.markLeftCol = 2;
-    desc.markRightCol = 13;
-    desc.details = {{.row = 11, .col = 3, .picture = "@s20", .value = rt::Binding(VEN.NAME)}};
-    desc.form = [this] { form(); };
-    desc.at = {"T/line", "T/fwd", "T/back", "T/before", "T/after", "T/cur", "T/first", "T/last"};
-  }
-
-  void run() { runProcedure([this] { screens::runTable(desc); }); }
-
-  // The twelve vendors most tests use.
-  void twelve() { addVendors({"AL", "BE", "CA", "DE", "EL", "FO", "GA", "HO", "IN", "JU", "KI", "LI"}); }
-
-  static std::vector<std::string> listed(const Snapshot& s) {
-    std::vector<std::string> out;
-    for (int i = 0; i < kLines; ++i) out.push_back(rt::clip(s.at(kListRow + i, kCodeCol, 8)));
-    while (!out.empty() && out.back().empty()) out.pop_back();
-    return out;
-  }
-  static int bar(const Snapshot& s) {
-    for (int i = 0; i < kLines; ++i)
-      if (s.cell(kListRow + i, kBarCol).attr == kBarAttr) return i + 1;
-    return 0;
-  }
-  static std::string upMark(const Snapshot& s) { return s.at(kListRow, 2, 1); }
-  static std::string downMark(const Snapshot& s) { return s.at(kListRow + kLines - 1, 13, 1); }
-  static std::string locatorText(const Snapshot& s) { return rt::clip(s.at(2, 10, 8)); }
-
-  screens::TableDesc desc;
-  FakeForm form;
-};
-
-using Codes = std::vector<std::string>;
+using namespace table_test;
 
 TEST_F(TableEngine, OpensOnTheFirstPageWithTheBarOnLineOneAndTheMarks) {
   twelve();
@@ -289,6 +217,18 @@ TEST_F(TableEngine, KeysTypedAheadAreTakenWithoutASearchEach) {
   EXPECT_LT(typedAhead, reads);   // one search instead of three
 }
 
+// A key that is not a locator key acts even when characters typed after it are
+// already waiting: Ins followed at once by a new record's code adds (the form
+// gets the characters), Del followed by a letter deletes; the locator is not fed.
+TEST_F(TableEngine, AnActionKeyIsNotLostToCharactersTypedAfterIt) {
+  twelve();
+  form.act = [](int) { rt::keyboard().ask(); };   // the form takes the key typed ahead
+  keys({key::Ins, 'Z', key::Del, 'Y', 0, kReject});
+  run();
+  EXPECT_EQ(form.actions, (std::vector<int>{1, 3}));
+  ASSERT_EQ(snaps().size(), 1u);
+  EXPECT_EQ(locatorText(snap(0)), "");
+}
 
 // Opens VENDORS as a caller of a lookup would, positioned on `code` (or with no
 // current record and `code` in the buffer when `positioned` is false).
@@ -349,15 +289,43 @@ TEST_F(TableEngine, AcceptSelectsAndAChooserReturnTheRecordInBrowseMode) {
   EXPECT_TRUE(form.actions.empty());
 }
 
-TEST_F(TableEngine, EscOnTheListGoesBackThroughTheLeadingFieldsAndLeaves) {
-  twelve();
-  Mem.Action = 0;
-  typeText("HO");
-  keys({key::Esc});
-  run();
-  EXPECT_FALSE(keysLeft());
-  EXPECT_EQ(Mem.Action, 0);
-  EXPECT_FALSE(VENDORS.isOpen());
+// The field-by-field Esc goes back one step per key: a typed locator is cleared
+// first (the table stays), the next Esc reaches the leaving point, which waits,
+// and Esc there leaves; another key there goes back into the list.
+TEST_F(TableEngine, EscStepsBackOneFieldPerKeyAndLeavesFromTheLeavingPoint) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::vector<int> keys;   // 0: a snapshot
+    size_t snaps;            // taken before the table left
+    bool left;
+  };
+  const Case cases[] = {
+      {"locator typed: cleared, then the leaving point, then out", "HO",
+       {key::Esc, 0, key::Esc, 0, key::Esc, 'x'}, 2, true},
+      {"nothing typed: the leaving point, then out", "", {key::Esc, 0, key::Esc, 'x'}, 1, true},
+      {"another key at the leaving point goes back into the list", "",
+       {key::Esc, key::Enter, 0, kReject}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    twelve();
+    Mem.Action = 0;
+    typeText(c.typed);
+    for (int k : c.keys) keys({k});
+    run();
+    ASSERT_EQ(snaps().size(), c.snaps);
+    for (const Snapshot& s : snaps()) {
+      EXPECT_EQ(locatorText(s), "") << s.text;
+      ASSERT_GE(bar(s), 1) << s.text;   // the table is still up
+      EXPECT_EQ(listed(s)[static_cast<size_t>(bar(s) - 1)], c.typed.empty() ? "AL" : "HO");
+    }
+    EXPECT_EQ(Mem.Action, 0);
+    EXPECT_FALSE(VENDORS.isOpen());
+    EXPECT_EQ(keysLeft(), c.keys.back() == 'x');   // the last Esc left: 'x' was never read
+  }
 }
 
 // The empty file: the add starts at once; what follows by the options.
@@ -534,29 +502,62 @@ TEST_F(TableEngine, RefusedAddsAndDeletesSayWhyOnTheStatusLineWithABeep) {
   EXPECT_EQ(beeps(), 3);
 }
 
+// Each key the table does not answer is taken and does nothing, whether or not
+// the table would allow what it asks (adds allowed or refused, as a list that
+// only shows records refuses them).
 TEST_F(TableEngine, KeysTheTableDoesNotAnswerDoNothingAtAll) {
-  twelve();
+  for (const bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed);
+    TearDown();
+    SetUp();
+    twelve();
+    desc.addAllowed = allowed;
+    desc.deleteAllowed = allowed;
+    desc.answersInsert = false;
+    desc.answersCopy = false;
+    desc.answersDelete = false;
+    desc.answersMultiAdd = false;
+    keys({key::Down, 0, key::Del, 0, key::Ctrl('M'), 0, key::Ins, 0, key::Ctrl('C'), 0, kReject});
+    run();
+    ASSERT_EQ(snaps().size(), 5u);
+    for (size_t i = 1; i < 5; ++i) EXPECT_EQ(snap(i).text, snap(0).text) << i;
+    EXPECT_TRUE(form.actions.empty());
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_EQ(storedCodes().size(), 12u);
+  }
+}
+
+// A table that answers no add key still has its empty-list add: with adds
+// refused it says there is nothing to show, waits for a key, and leaves.
+TEST_F(TableEngine, AnEmptyListThatRefusesAddsSaysSoBeforeItLeaves) {
+  desc.addAllowed = false;
+  desc.answersInsert = false;
+  desc.answersCopy = false;
   desc.answersDelete = false;
   desc.answersMultiAdd = false;
-  keys({key::Down, 0, key::Del, 0, key::Ctrl('M'), 0, kReject});
+  Mem.Action = 4;
+  keys({0, 'x'});
   run();
-  ASSERT_EQ(snaps().size(), 3u);
-  EXPECT_EQ(snap(1).text, snap(0).text);
-  EXPECT_EQ(snap(2).text, snap(0).text);
+  ASSERT_EQ(snaps().size(), 1u);
+  EXPECT_NE(snap(0).row(25).find("There are no records available"), std::string::npos) << snap(0).text;
+  EXPECT_EQ(snap(0).at(3, 2, 1), "┌");   // the window is still up while it says so
+  EXPECT_TRUE(listed(snap(0)).empty());
   EXPECT_TRUE(form.actions.empty());
-  EXPECT_EQ(beeps(), 0);
-  EXPECT_EQ(storedCodes().size(), 12u);
+  EXPECT_EQ(Mem.Action, 4);
+  EXPECT_FALSE(keysLeft());                // the key that ended the message was the last
+  EXPECT_EQ(row(3).find("┌"), std::string::npos);   // and then it is gone
 }
 
 TEST_F(TableEngine, AHotKeyFindsTheHighlightedRecordAndThePageIsReadAgainAfterwards) {
   twelve();
   std::string seen;
   int action = -1;
-  desc.hotKeys = {{key::F(8), [&] {
+  desc.hotKeys = {{key::F(8), [&](screens::TableRun&) {
                      seen = VEN.CODE.clip();
                      action = Mem.Action;
                      VEN.CODE = "CB";   // the hot-key procedure changes the record
                      VENDORS.put();
+                     return screens::Change::Refill;
                    }}};
   Mem.Action = 0;
   keys({key::Down, key::Down, key::F(8), 0, kReject});

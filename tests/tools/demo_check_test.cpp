@@ -76,12 +76,51 @@ TEST(Demo, FilesAgreeWithEachOther) {
   EXPECT_EQ(count("SELECT count(*) FROM o.ORDERAP WHERE COMPCODE NOT IN (SELECT CODE FROM i.INFO)"), 0);
   EXPECT_EQ(count("SELECT count(*) FROM VENDORS WHERE NETCODE NOT IN (SELECT CODE FROM n.NETCODE)"), 0);
   EXPECT_GT(count("SELECT count(*) FROM pr.PRODUCTS"), 0);
+  // Vendor statuses are the ones the vendor form offers, both of them used.
+  const std::string statuses = std::string("('") + data::kVendorActive + "', '" + data::kVendorNonActive + "')";
+  EXPECT_EQ(count(("SELECT count(*) FROM VENDORS WHERE TYPEMUS NOT IN " + statuses).c_str()), 0);
+  EXPECT_GT(count((std::string("SELECT count(*) FROM VENDORS WHERE TYPEMUS = '") + data::kVendorNonActive + "'").c_str()), 0);
   // Dates fall in the six months before "today".
   std::string today = std::to_string(rt::dayNumber(2024, 6, 30));
   EXPECT_EQ(count(("SELECT count(*) FROM o.ORDERAP WHERE DATE > " + today + " OR DATE < " + today +
                    " - 181").c_str()), 0);
   EXPECT_EQ(count(("SELECT count(*) FROM p.PAYMENTP WHERE DATE > " + today).c_str()), 0);
   sqlite3_close(db);
+}
+
+// --products N: exactly N products, spread over the vendors with about one
+// vendor in ten carrying none; the default of 0 to 4 each is left as it was.
+TEST(Demo, ProductsInAllAreSpreadOverTheVendorsWithSomeCarryingNone) {
+  TempDir dir, plain;
+  auto r = dir.run({"demo", "--vendors", "200", "--invoices", "0", "--products", "3000", "--today", "2024-06-30"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("3000 products"), std::string::npos) << r.out;
+  EXPECT_EQ(dir.run({"check"}).exitCode, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path() / kVendors).c_str(), &db), SQLITE_OK);
+  const std::string attach = "ATTACH '" + (dir.path() / "MENU/DATA/PRODUCTS.DAT").string() + "' AS pr";
+  ASSERT_EQ(sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  auto count = [&](const char* q) {
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, q, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    return n;
+  };
+  EXPECT_EQ(count("SELECT count(*) FROM pr.PRODUCTS"), 3000);
+  EXPECT_EQ(count("SELECT count(*) FROM pr.PRODUCTS WHERE DISTRIBUTOR NOT IN (SELECT CODE FROM VENDORS)"), 0);
+  const int64_t without = count("SELECT count(*) FROM VENDORS WHERE CODE NOT IN (SELECT DISTRIBUTOR FROM pr.PRODUCTS)");
+  EXPECT_GE(without, 5);
+  EXPECT_LE(without, 40);
+  EXPECT_GT(count("SELECT max(n) FROM (SELECT count(*) AS n FROM pr.PRODUCTS GROUP BY DISTRIBUTOR)"), 15);
+  sqlite3_close(db);
+  auto p = plain.run({"demo", "--vendors", "200", "--invoices", "0", "--today", "2024-06-30"});
+  ASSERT_EQ(p.exitCode, 0) << p.err;
+  EXPECT_EQ(p.out.find("3000 products"), std::string::npos);
+  TempDir bad;
+  auto refused = bad.run({"demo", "--products", "-1"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("--products must be a whole number from 0"), std::string::npos) << refused.err;
 }
 
 TEST(Demo, RefusesADirectoryThatHoldsACompany) {

@@ -368,11 +368,39 @@ TEST_F(Vendors, UnknownAndBlankCodesOpenTheirCodeTables) {
   keys({key::Enter, 0});         // TAXTBLE: not chosen
   keys({kReject, 'N'});
   run(VENDOR_UPD);
-  EXPECT_EQ(g_lookups, (std::vector<std::string>{"SHIP QQ", "SHIP ", "TERMS ZZ", "TAXTBLE TX"}));
+  EXPECT_EQ(g_lookups, (std::vector<std::string>{"SHIP qq", "SHIP ", "TERMS zz", "TAXTBLE TX"}));
   EXPECT_EQ(g_lookupAction, 4);
   EXPECT_EQ(snap(0).at(17, 45, 2), "N3");
   EXPECT_EQ(snap(0).cursorRow, 17);
   EXPECT_EQ(snap(0).cursorCol, 63);
+}
+
+// Terms and shipping codes are stored as typed, small letters too: the vendor
+// form keeps such a code as it is on file, and finds a code in capitals from
+// small letters, so a chosen code never sends the next run back to the lookup.
+TEST_F(Vendors, TermsAndShippingCodesKeepTheirCaseAsOnFile) {
+  zeph::overrideProcedure("SHIP", shipLookup);
+  zeph::overrideProcedure("TERMS", termsLookup);
+  zeph::overrideProcedure("TAXTBLE", taxLookup);
+  g_lookups.clear();
+  addTerms("n3");   // beside the fixture's UP, 30 and NY
+  addVendor({.code = "ACME", .name = "Full Vendor", .address = "1 Main St", .city = "Springfield",
+             .ship = "UP", .terms = "n3", .tax = "NY", .phone1 = 2175551234});
+  VENDORS.open(rt::OpenMode::Shared);
+  Mem.VendorsOpen = 1;
+  VEN.CODE = "ACME";
+  VENDORS.get(VendorsRecord::VEND_KEY);
+  Mem.Action = 2;
+  for (int i = 0; i < 13; ++i) keys({key::Enter});   // code .. contact 2
+  keys({key::Home, key::CtrlEnd});
+  typeText("up");
+  keys({key::Enter, 0, kAccept});   // found in capitals; F10 runs over "n3" as it is on file
+  run(VENDOR_UPD);
+  EXPECT_TRUE(g_lookups.empty()) << g_lookups.front();
+  EXPECT_EQ(snap(0).at(17, 29, 2), "UP");
+  auto v = storedVendor("ACME");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->SHIPMETHOD.clip() + v->NETCODE.clip() + v->TAXCODE.clip(), "UPn3NY");
 }
 
 TEST_F(Vendors, TheFormShowsItsLayout) {
@@ -409,7 +437,7 @@ TEST(VendorHelp, TheShippedHelpFileHasATopicForEveryVendorScreenAndField) {
   rt::HelpFile help;
   ASSERT_TRUE(help.load(std::string(ZEPH_SOURCE_DIR) + "/help/HELP.HLP"));
   EXPECT_TRUE(help.duplicates().empty());
-  std::vector<std::string> ids = {"VENDTBL", "VENUP", "SHIP1", "NET1", "TAX1"};
+  std::vector<std::string> ids = {"VENDTBL", "VENUP", "SHIP1", "NET1", "TAX1", "INVCARRY"};
   for (int i = 1; i <= 17; ++i) ids.push_back("VEN" + std::to_string(i));
   for (const std::string& id : ids) {
     const rt::HelpTopic* t = help.find(id);
