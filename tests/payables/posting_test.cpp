@@ -134,7 +134,7 @@ TEST_F(PostingTest, ARefusedPostingWritesNothingAndSaysWhy) {
        [](PostingTest& t) {
          Mem.Security = 1;
          Access.Posting = 1;
-         t.script({0, 'x'});   // the refusal is told and waits for a key
+         t.script({'x'});   // the refusal is told and waits for a key
        }},
   };
   for (const Case& c : cases) {
