@@ -90,6 +90,7 @@ struct PostResult {
   std::vector<int64_t> invoices;      // order numbers rewritten
   std::vector<std::string> vendors;   // vendor codes whose VEN.DUE was stored
   std::vector<std::string> notes;     // what was passed over
+  int64_t invoiceReads = 0;     // ORDERAP records read: the invoices held, the vendors' sums
   bool posted() const { return outcome == PostOutcome::Posted; }
 };
 

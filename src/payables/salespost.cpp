@@ -153,6 +153,7 @@ Failure Posting::stageInvoices() {
       continue;
     }
     if (c != 0) return runTime(PostOutcome::NotRead, name);
+    ++result_.invoiceReads;
     const std::string vendor = OR2.CUS_CODE.get();
     if (!rt::clip(vendor).empty()) vendors_.insert(vendor);
     if (change.delta != 0) {
@@ -191,6 +192,7 @@ Failure Posting::stageVendors() {
     }
     if (c != 0) return runTime(PostOutcome::NotRead, name);
     const data::DueSum sum = data::sumVendorDue(ORDERAP, OR2, code);
+    result_.invoiceReads += sum.reads;
     if (!sum.ok()) return runTime(PostOutcome::NotRead, "Invoices of " + rt::clip(code));
     const auto delta = dueDelta_.find(code);
     const int64_t due = sum.cents + (delta == dueDelta_.end() ? 0 : delta->second);
