@@ -190,6 +190,18 @@ TEST_F(PostingTest, APaymentDeletedMeanwhileIsWrittenAgainAgainstItsOldAmount) {
   EXPECT_EQ(storedPayment(7)->AMTDUE.scaled(), 4000);
 }
 
+// A payment moved away from an invoice that is gone from ORDERAP (the ordering
+// programs own the file): the new invoice is charged and the loss is told.
+TEST_F(PostingTest, AMoveFromAnInvoiceNoLongerOnFileChargesTheNewOneAndSaysSo) {
+  addVendor({.code = "ACME"});
+  addInvoice(1, "ACME", 10000);
+  post(storePayment(7, "ACME", 5, 3000), "ACME", 1, 2000);
+  EXPECT_EQ(Mem.Action, 0) << Mem.Message;
+  EXPECT_EQ(invoice(1), (Invoice{8000, 2000}));
+  EXPECT_EQ(due("ACME"), 8000);
+  EXPECT_EQ(Post.Result.notes, (std::vector<std::string>{"Invoice 5 is not on file: its amount could not be given back"}));
+}
+
 // Another station holds the invoice and posts its own payment of 10.00 on it
 // meanwhile: this posting waits for the hold, then applies its 30.00 to the
 // invoice as that station left it, so neither payment is lost; the holds are
