@@ -7,7 +7,7 @@
 // on the first invoice of the vendor in the middle of the code order, and
 // changes one of them. The peer is SQLite making the same changes with plain SQL
 // (the payment added, the invoice's two amounts, the vendor's sum and balance),
-// each file's writes in a transaction of its own. Prints
+// each file's writes in a transaction of its own, through the same indexes. Prints
 //   posting ROLE invoices N reads R ms T sqlite_ms S   (medians of five runs)
 //   reads posting_beyond_own_invoices X   records read past the vendor's own
 //                                         invoices (target <= 2: the invoice held
@@ -172,10 +172,10 @@ int main(int argc, char** argv) {
                           .c_str(),
                    nullptr, nullptr, nullptr);
       sqlite3_exec(o, ("BEGIN IMMEDIATE; UPDATE \"ORDERAP\" SET \"AMTPAID\" = \"AMTPAID\" + 100, \"AMTDUE\" = "
-                       "\"AMTDUE\" - 100 WHERE \"ORDER\" = " + order + "; COMMIT")
+                       "\"AMTDUE\" - 100 WHERE \"ORDER\" <> 0 AND \"ORDER\" = " + order + "; COMMIT")
                           .c_str(),
                    nullptr, nullptr, nullptr);
-      const std::string sum = text(o, "SELECT coalesce(sum(\"AMTDUE\"), 0) FROM \"ORDERAP\" WHERE \"CUS_CODE\" = '" +
+      const std::string sum = text(o, "SELECT coalesce(sum(\"AMTDUE\"), 0) FROM \"ORDERAP\" WHERE \"CUS_CODE\" <> '' AND \"CUS_CODE\" = '" +
                                           vendor + "'");
       sqlite3_exec(v, ("BEGIN IMMEDIATE; UPDATE \"VENDORS\" SET \"DUE\" = " + sum + " WHERE \"CODE\" = '" + vendor +
                        "'; COMMIT")
