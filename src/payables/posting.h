@@ -52,7 +52,12 @@
 // the hold is taken; the difference is applied to those fresh values, never to a
 // copy read earlier, so another station's posting meanwhile is never lost. The
 // unit holds them until it commits; the holds it took are released on every
-// path (a payment record the caller held on entry stays held).
+// path (a payment record the caller held on entry stays held). A station killed
+// in the middle of its commit lets go of its records with part of its unit
+// written, until recovery finishes it: so once every record is held, the
+// posting asks recovery (rt::recoverUnits) whether any unit is unfinished; if
+// so it lets go of everything, has recovery run and starts over (8 rounds at
+// most, then NotWritten, "Unfinished work of another station: try again").
 //
 // Outcome: Mem.Action = 0 when posted; left as it was on every failure (the
 // access refusal included), so no failed posting reads as done. Mem.Message:

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ namespace {
 constexpr double kFirstHoldWait = 0.1;   // seconds: a record held elsewhere is noticed at once
 constexpr int kLookups = 3;              // held reads that may find another record under the key
 constexpr size_t kMessageWidth = 30;     // Mem.Message is a STRING(30)
+constexpr int kRecoveryRounds = 8;       // postings started over for another station's unfinished unit
+constexpr useconds_t kRecoveryPauseUs = 20000;
 double g_holdWait = kPostingHoldWaitSeconds;
 
 // A failure of the run time's last operation, or one of the posting's own.
@@ -83,6 +86,7 @@ class Posting {
   // Stages everything; nullopt-like: outcome Posted when the unit is ready to commit.
   Failure stage();
   Failure commit();
+  void abandon() { unit_.abandon(); }
   PostResult& result() { return result_; }
 
  private:
@@ -251,10 +255,33 @@ void SALESPOST() {
 
   payables::Failure f{PostOutcome::AccessRefused, 0, std::string(Texts::AccessDenied)};
   if (CHKPASS_(Access.Posting)) {
-    payables::Posting posting(wanted);
-    f = posting.stage();
-    if (f.outcome == PostOutcome::Posted) f = posting.commit();
-    Post.Result = std::move(posting.result());
+    for (int attempt = 0;; ++attempt) {
+      payables::Posting posting(wanted);
+      f = posting.stage();
+      // Every record is held now. A station killed in the middle of its commit
+      // leaves its records free and part of its unit written until recovery
+      // finishes it: values read from such a record must not be built on. So
+      // when a unit is unfinished, or was just finished, everything is let go,
+      // recovery runs without this posting's holds, and the posting starts over.
+      if (f.outcome == PostOutcome::Posted) {
+        const rt::UnitRecovery pending = rt::recoverUnits();
+        if (pending.forward + pending.back + pending.left > 0) {
+          posting.abandon();
+          VENDORS.release();
+          ORDERAP.release();
+          if (PAYMENTP.held() != paymentHeld) PAYMENTP.release();
+          if (attempt + 1 < payables::kRecoveryRounds) {
+            rt::recoverUnits();
+            usleep(payables::kRecoveryPauseUs);
+            continue;
+          }
+          f = {PostOutcome::NotWritten, 0, "Unfinished work of another station: try again"};
+        }
+      }
+      if (f.outcome == PostOutcome::Posted) f = posting.commit();
+      Post.Result = std::move(posting.result());
+      break;
+    }
   }
   Post.Result.outcome = f.outcome;
   Post.Result.code = f.code;
