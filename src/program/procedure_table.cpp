@@ -4,6 +4,7 @@
 #include "payables/payment_lists.h"
 #include "payables/payables.h"
 #include "reports/reports.h"
+#include "payables/posting.h"
 #include "services/procedures.h"
 #include "vendors/balance.h"
 #include "vendors/vendors.h"
@@ -23,13 +24,14 @@ void installProcedureTable() {
       {"SV_FORM", codes::SV_FORM},
       {"PRODCARRY", PRODCARRY},
       {"BALUPDATE", BALUPDATE},
-      // The payment form's lists.
+      // The payment form's lists, and the posting it hands a saved payment to.
       {"MAN", payables::MAN},
       {"CHECKS", payables::CHECKS},
       {"HISTORY", payables::HISTORY},
       {"PAYMENT", payables::PAYMENT},
       {"PAYMENTUP", payables::PAYMENTUP},
       {"REPORTX", reports::REPORTX},
+      {"SALESPOST", SALESPOST},
   };
   setProcedureTable(table);
 }
