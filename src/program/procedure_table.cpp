@@ -2,6 +2,7 @@
 
 #include "codes/codes.h"
 #include "services/procedures.h"
+#include "tags/pointer1.h"
 #include "vendors/balance.h"
 #include "vendors/vendors.h"
 
@@ -20,6 +21,7 @@ void installProcedureTable() {
       {"SV_FORM", codes::SV_FORM},
       {"PRODCARRY", PRODCARRY},
       {"BALUPDATE", BALUPDATE},
+      {"POINTER1", POINTER1},
   };
   setProcedureTable(table);
 }

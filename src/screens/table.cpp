@@ -102,6 +102,7 @@ class TableEngine final : public TableRun {
   void recomputeBounds();
   int getCurrent();   // 0 a record is current, 30 no page entry, 35 it vanished
   void refillAroundVanished();
+  void lineDown();   // the Down key: the bar one line on, scrolling at the page's end
   void scrollDown();
   void scrollUp();
   void updateMarks();
@@ -214,7 +215,7 @@ void TableEngine::drawLine(int line, const PageEntry& e) {
       text = c.value.isText() ? p.format(c.value.getText()) : p.format(c.value.getNumber());
     else
       text = p.isNumeric() ? p.format(buf_.getReal(c.field)) : p.format(buf_.getString(c.field));
-    rt::screen().show(row, at(1, c.col).col, text, listAttr());
+    rt::screen().show(row + std::clamp(c.line, 1, d_.lineHeight) - 1, at(1, c.col).col, text, listAttr());
   }
 }
 
@@ -423,6 +424,13 @@ void TableEngine::refillAroundVanished() {
     if (reader_.previous(d_.at.backwardRead)) target_ = file_.pointer();
   }
   findRecord();
+}
+
+void TableEngine::lineDown() {
+  if (rowIndex_ < pageSize())
+    ++rowIndex_;
+  else
+    scrollDown();
 }
 
 void TableEngine::scrollDown() {
@@ -734,10 +742,7 @@ bool TableEngine::listField(int key) {
   } else if (key == opt_.MultiAddKey) {
     if (d_.answersMultiAdd) multiAdd();
   } else if (key == rt::key::Down) {
-    if (rowIndex_ < pageSize())
-      ++rowIndex_;
-    else
-      scrollDown();
+    lineDown();
   } else if (key == rt::key::Up) {
     if (rowIndex_ > 1)
       --rowIndex_;
@@ -821,6 +826,10 @@ bool TableEngine::cycle() {
   // 8: keys on any field.
   for (const HotKey& hk : d_.hotKeys) {
     if (key != hk.key) continue;
+    if (hk.needsRecord && (ended != kListField || page_.empty())) {
+      select(ended);
+      return true;
+    }
     if (ended == kListField && getCurrent() != 0) rt::clearError();
     Mem.Action = 0;
     const Change c = hk.procedure ? hk.procedure(*this) : Change::None;
@@ -891,6 +900,7 @@ bool TableEngine::act(Change c) {
     samePage();
   else if (has(c, Change::Redraw))
     showPage();
+  if (has(c, Change::NextLine) && !page_.empty()) lineDown();
   return true;
 }
 
