@@ -826,9 +826,15 @@ bool TableEngine::cycle() {
   // 8: keys on any field.
   for (const HotKey& hk : d_.hotKeys) {
     if (key != hk.key) continue;
-    if (hk.needsRecord && (ended != kListField || page_.empty())) {
-      select(ended);
-      return true;
+    if (hk.needsRecord) {
+      // Nothing to act on: off the list, an empty list, or the record gone
+      // (the page is filled again without it).
+      const bool none = ended != kListField || page_.empty();
+      if (none || getCurrent() == rt::RecordNotFound) {
+        if (!none) refillAroundVanished();
+        select(ended);
+        return true;
+      }
     }
     if (ended == kListField && getCurrent() != 0) rt::clearError();
     Mem.Action = 0;
