@@ -11,6 +11,8 @@
 #include "data/records.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
+#include "runtime/accept.h"
+#include "runtime/help.h"
 #include "runtime/keys.h"
 #include "services/globals.h"
 #include "services/procedures.h"
@@ -286,6 +288,24 @@ TEST_F(VendorPrintModule, TwoStationsTagAtOnceWithSecurityOff) {
   EXPECT_EQ(other.hear(), 'k');
   EXPECT_EQ(other.join(), 0);
   EXPECT_EQ(tagged(), (std::vector<std::string>{"A", "B"}));
+}
+
+// F1 shows the module's own topic, which the help file has once.
+TEST_F(VendorPrintModule, F1ShowsTheModulesHelpTopic) {
+  addVendors({"A"});
+  std::vector<std::string> ids;
+  rt::setHelpHook([&ids](const std::string& id) { ids.push_back(id); });
+  keys({key::F(1), kReject, kReject});
+  run();
+  rt::setHelpHook({});
+  EXPECT_EQ(ids, std::vector<std::string>{"VENDPRT"});
+  rt::HelpFile help;
+  ASSERT_TRUE(help.load(std::string(ZEPH_SOURCE_DIR) + "/help/HELP.HLP"));
+  EXPECT_TRUE(help.duplicates().empty());
+  const rt::HelpTopic* topic = help.find("VENDPRT");
+  ASSERT_NE(topic, nullptr);
+  EXPECT_FALSE(topic->lines.empty());
+  for (const std::string& line : topic->lines) EXPECT_LE(line.size(), 76u) << line;
 }
 
 }  // namespace
