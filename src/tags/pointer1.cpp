@@ -43,7 +43,6 @@ BatchReport g_report;
 struct Cards {
   int32_t sequence = 0;      // the value of the last tag set
   bool tagsExist = false;    // the table may hold tags: cards ask the tag file
-  int32_t tagFileOpened = 0;
   std::string rows[kCardRows];   // the card being drawn, columns 3 to 45
 };
 
@@ -261,8 +260,6 @@ screens::TableDesc cardsTable(const std::shared_ptr<Cards>& c) {
   d.afterOpen = [c](screens::TableRun& run) {
     const screens::ScreenPos at = screens::toScreen(run.screen().windowId(), 3, 47);
     rt::screen().show(at.row, at.col, screens::readHeading({.row = 3, .col = 47, .width = 21}), kWindow);
-    // The cards ask the tag file for every card drawn: it stays open meanwhile.
-    OPENTF_(c->tagFileOpened);
     c->sequence = 0;
     c->tagsExist = !TAG_(8, kTable).empty();
     if (Tag.ClearOnEntry) {
@@ -273,7 +270,6 @@ screens::TableDesc cardsTable(const std::shared_ptr<Cards>& c) {
     return Change::None;
   };
   d.lineRefresh = [c](screens::TableRun&, int) { buildCard(*c); };
-  d.onLeave = [c](screens::TableRun&) { CLOSETF_(c->tagFileOpened); };
   d.at = {.lineRead = "ZEPH27/402",
           .forwardRead = "ZEPH27/576",
           .backwardRead = "ZEPH27/602",
