@@ -93,7 +93,7 @@ bool makeCompany(const fs::path& root, int64_t vendors) {
   VENDORS.open(rt::OpenMode::Exclusive);
   if (rt::errorCode() != 0) return false;
   VENDORS.begin();
-  char code[24];
+  char code[24];   // "V" and up to 19 digits
   for (int64_t i = 1; i <= vendors; ++i) {
     std::snprintf(code, sizeof code, "V%07lld", static_cast<long long>(i));
     VEN.clear();
