@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsqlite3-dev sqlite3 libncurses-dev googletest libgtest-dev
-          libgmock-dev libbenchmark-dev tmux faketime)
+          libgmock-dev libbenchmark-dev tmux faketime libcairo2-dev fonts-dejavu-core poppler-utils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -23,6 +23,16 @@ bool hasDrive(std::string_view n) {
   return n.size() >= 2 && n[1] == ':' && std::isalpha(static_cast<unsigned char>(n[0]));
 }
 
+// The part of a name DOS matches against its devices: "C:\\X\\prn.txt" -> "PRN".
+std::string deviceBase(std::string_view name) {
+  std::string_view n = trimBlanks(name);
+  size_t slash = n.find_last_of("\\/");
+  if (slash != std::string_view::npos) n = n.substr(slash + 1);
+  else if (hasDrive(n)) n = n.substr(2);
+  n = n.substr(0, n.find_first_of(".:"));  // "PRN.TXT", "LPT1:"
+  return upperAscii(n);
+}
+
 }  // namespace
 
 DeviceSettings& deviceSettings() {
@@ -30,13 +40,16 @@ DeviceSettings& deviceSettings() {
   return s;
 }
 
+bool isDosDeviceName(std::string_view name) {
+  if (dosDevice(name) != DosDevice::None) return true;
+  std::string base = deviceBase(name);
+  if (base == "AUX" || base == "CLOCK$") return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
 DosDevice dosDevice(std::string_view name) {
-  std::string_view n = trimBlanks(name);
-  size_t slash = n.find_last_of("\\/");
-  if (slash != std::string_view::npos) n = n.substr(slash + 1);
-  else if (hasDrive(n)) n = n.substr(2);
-  n = n.substr(0, n.find_first_of(".:"));  // "PRN.TXT", "LPT1:"
-  std::string base = upperAscii(n);
+  std::string base = deviceBase(name);
   if (base == "PRN") return DosDevice::Printer;
   if (base == "LPT1") return DosDevice::Lpt1;
   if (base == "LPT2") return DosDevice::Lpt2;

@@ -11,6 +11,10 @@
 //               /bin/sh, its own output discarded): "|lp -s -d office"
 //   "path"      the output is written to that file or device file:
 //               "/dev/usb/lp0", "/tmp/printed.txt"
+// A setting is the program's own, never built from a record field or a typed
+// name (a printer's name or port in the printer file only picks which setting).
+// For a queue of its own a port is set to "|lp -s -d NAME"; for a printer that
+// takes the report's printer codes unchanged, "|lp -s -d NAME -o raw".
 // As shipped: PRN is "|lp -s" (the system's default print queue); LPT1 to LPT3
 // are blank, which means "as PRN"; CON is "/dev/null", because the console is
 // the program's own full screen and report text written onto it would wreck
@@ -41,6 +45,11 @@ enum class DosDevice { None, Printer, Lpt1, Lpt2, Lpt3, Console, Null };
 
 // The device a DOS name stands for; None for an ordinary file name.
 DosDevice dosDevice(std::string_view name);
+
+// Whether a name is one DOS keeps for a device, recognised as dosDevice() does:
+// the devices above and also AUX, COM1..COM9, LPT4..LPT9 and CLOCK$, which the
+// program does not print to but which no file may be called.
+bool isDosDeviceName(std::string_view name);
 
 // Where output to a DOS name goes: the target string of its device's setting
 // (blank settings resolved), or for a file name the host path (rules above).

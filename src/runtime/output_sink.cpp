@@ -27,6 +27,11 @@ bool OutputSink::open(const std::string& target, bool append, std::string& why) 
   return true;
 }
 
+void OutputSink::adopt(int fd) {
+  finish();
+  fd_ = fd;
+}
+
 bool OutputSink::put(std::string_view bytes, std::string& why) {
   buffer_.append(bytes);
   return buffer_.size() < kFlushAt || flush(why);

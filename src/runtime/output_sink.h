@@ -29,14 +29,18 @@ class OutputSink {
 
   // "|command" or a path (created when missing; emptied unless `append`).
   bool open(const std::string& target, bool append, std::string& why);
+  // Takes over an open descriptor (written from where it stands, closed by finish()).
+  void adopt(int fd);
   bool put(std::string_view bytes, std::string& why);
+  // Writes what is buffered now, keeping the output open.
+  bool flush(std::string& why);
   bool finish(std::string* why = nullptr);
   bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
   // The system error number of the last failed write or close (0: none).
   int lastErrno() const { return errno_; }
 
  private:
-  bool flush(std::string& why);
   bool spawn(const std::string& command, std::string& why);
 
   int fd_ = -1;

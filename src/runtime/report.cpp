@@ -1,10 +1,83 @@
 #include "runtime/report.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "runtime/dos_names.h"
 #include "runtime/errors.h"
 #include "runtime/output_sink.h"
+#include "runtime/pdf_writer.h"
 
 namespace rt {
+namespace {
+
+constexpr int kSheetLines = 66;  // 11 inches at 6 lines per inch
+
+// The outputs that outlive one report: the pass's print job and PDF text.
+struct PassOutputs {
+  std::string jobTarget;
+  std::unique_ptr<OutputSink> job;
+  std::string pdfPath;
+  std::unique_ptr<OutputSink> pdfText;   // an unnamed temporary file
+  int pdfLines = kSheetLines;
+  ~PassOutputs() {
+    if (job) job->finish();              // at program end the job still goes out
+  }
+};
+
+PassOutputs& pass() {
+  static PassOutputs p;
+  return p;
+}
+
+bool finishJob() {
+  PassOutputs& p = pass();
+  if (!p.job) return true;
+  std::string why;
+  bool ok = p.job->finish(&why);
+  int err = p.job->lastErrno();
+  std::string target = p.jobTarget;
+  p.job.reset();
+  p.jobTarget.clear();
+  if (!ok) setError(StorageError, storageErrorText(systemErrorReason(err), "cannot finish printing on " + target + ": " + why));
+  return ok;
+}
+
+// An unnamed temporary file for a PDF's text; -1 with errno when none can be made.
+int anonymousTemp() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string d = dir && *dir ? dir : P_tmpdir;
+  int fd = ::open(d.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;  // no O_TMPFILE there
+  std::string name = d + "/zeph-pdf-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+void cannotCreate(std::string_view shown, const std::string& why) {
+  setError(AccessDenied, "Cannot create " + std::string(shown) + ": " + why);
+}
+
+}  // namespace
+
+bool endReportPass() {
+  PassOutputs& p = pass();
+  p.pdfText.reset();
+  p.pdfPath.clear();
+  return finishJob();
+}
+
+PdfCodes& pdfCodes() {
+  static PdfCodes codes = markerCodes();
+  return codes;
+}
 
 PageSection samePage(ReportSection lines) {
   return [lines = std::move(lines)](int) { return lines; };
@@ -14,10 +87,59 @@ Report::Report(ReportLayout layout) : layout_(std::move(layout)) {}
 
 Report::~Report() { close(); }
 
-bool Report::isOpen() const { return sink_ != nullptr; }
+bool Report::openPrinter(const std::string& target, std::string_view shown, bool append) {
+  PassOutputs& p = pass();
+  // The next pass's title block (no "+"), or another printer: a new job.
+  if (p.job && (!append || p.jobTarget != target) && !finishJob()) return false;
+  if (!p.job) {
+    if (target.empty()) {
+      setError(AccessDenied, "Cannot print on " + std::string(shown) + ": no printer is set");
+      return false;
+    }
+    auto job = std::make_unique<OutputSink>();
+    std::string why;
+    if (!job->open(target, /*append=*/true, why)) {  // a printer is never emptied
+      setError(AccessDenied, "Cannot print on " + std::string(shown) + ": " + why);
+      return false;
+    }
+    p.job = std::move(job);
+    p.jobTarget = target;
+  }
+  out_ = p.job.get();
+  kind_ = Kind::PrintJob;
+  return true;
+}
+
+bool Report::openPdf(const std::string& path, std::string_view shown, bool append) {
+  PassOutputs& p = pass();
+  if (!(append && p.pdfText && p.pdfPath == path)) {
+    p.pdfText.reset();
+    p.pdfPath.clear();
+    // Created (or emptied) now, so a name that cannot be created is refused at once.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      cannotCreate(shown, std::strerror(errno));
+      return false;
+    }
+    ::close(fd);
+    int text = anonymousTemp();
+    if (text < 0) {
+      cannotCreate(shown, std::string("no temporary file: ") + std::strerror(errno));
+      return false;
+    }
+    p.pdfText = std::make_unique<OutputSink>();
+    p.pdfText->adopt(text);
+    p.pdfPath = path;
+    p.pdfLines = kSheetLines;
+  }
+  p.pdfLines = std::max(p.pdfLines, layout_.pageLength);
+  out_ = p.pdfText.get();
+  kind_ = Kind::Pdf;
+  return true;
+}
 
 bool Report::open(std::string_view device) {
-  if (sink_) close();
+  if (out_) close();
   page_ = 0;
   pageOpen_ = false;
   linesOnPage_ = bodyLinesOnPage_ = 0;
@@ -28,27 +150,47 @@ bool Report::open(std::string_view device) {
   bool append = !name.empty() && name.front() == '+';
   if (append) name.remove_prefix(1);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  shown_ = name.empty() ? "PRN" : std::string(name);
 
-  auto sink = std::make_unique<OutputSink>();
-  std::string why;
-  std::string target = name.empty() ? std::string() : outputTarget(name);
-  bool opened = !target.empty() && sink->open(target, append, why);
-  if (!opened) {
-    const std::string& printer = deviceSettings().printer;
+  bool ok = false;
+  if (name.empty()) {
     fellBack_ = true;
-    std::string printerWhy;
-    opened = !printer.empty() && printer != target && sink->open(printer, append, printerWhy);
-    if (!opened) {
-      std::string named = name.empty() ? std::string("(blank)") : std::string(name);
-      setError(AccessDenied, "cannot open report output " + named + (why.empty() ? "" : ": " + why) +
-                                 "; standard printer " + (printer.empty() ? "not set" : printer) +
-                                 (printerWhy.empty() ? "" : ": " + printerWhy));
-      return false;
+    target_ = deviceSettings().printer;
+    ok = openPrinter(target_, shown_, append);
+  } else {
+    target_ = outputTarget(name);
+    switch (dosDevice(name)) {
+      case DosDevice::Printer:
+      case DosDevice::Lpt1:
+      case DosDevice::Lpt2:
+      case DosDevice::Lpt3: ok = openPrinter(target_, shown_, append); break;
+      case DosDevice::Console:
+      case DosDevice::Null: {
+        auto sink = std::make_unique<OutputSink>();
+        std::string why;
+        ok = sink->open(target_, /*append=*/true, why);
+        if (!ok) setError(AccessDenied, "Cannot create " + shown_ + ": " + why);
+        else own_ = std::move(sink);
+        break;
+      }
+      case DosDevice::None:
+        if (isPdfName(name)) {
+          ok = openPdf(target_, shown_, append);
+        } else {
+          auto sink = std::make_unique<OutputSink>();
+          std::string why;
+          ok = sink->open(target_, append, why);
+          if (!ok) cannotCreate(shown_, why);
+          else own_ = std::move(sink);
+        }
+        break;
     }
-    target = printer;
   }
-  sink_ = std::move(sink);
-  target_ = target;
+  if (!ok) return false;
+  if (own_) {
+    out_ = own_.get();
+    kind_ = Kind::Plain;
+  }
   return true;
 }
 
@@ -59,10 +201,10 @@ int Report::footerLines() const {
 bool Report::write(const ReportSection& lines) {
   std::string why;
   for (const std::string& line : lines) {
-    bool ok = !line.empty() && line.back() == '\f' ? sink_->put(line, why)
-                                                  : sink_->put(line, why) && sink_->put("\r\n", why);
+    bool ok = !line.empty() && line.back() == '\f' ? out_->put(line, why)
+                                                  : out_->put(line, why) && out_->put("\r\n", why);
     if (!ok) {
-      setError(StorageError, storageErrorText(systemErrorReason(sink_->lastErrno()),
+      setError(StorageError, storageErrorText(systemErrorReason(out_->lastErrno()),
                                               "cannot write report output " + target_ + ": " + why));
       return false;
     }
@@ -85,7 +227,7 @@ bool Report::endPage() {
 }
 
 bool Report::print(const ReportSection& section) {
-  if (!sink_) {
+  if (!out_) {
     setError(FileNotOpen, "report is not open");
     return false;
   }
@@ -101,16 +243,54 @@ bool Report::print(const ReportSection& section) {
 }
 
 bool Report::close() {
-  if (!sink_) return true;
+  if (!out_) return true;
   bool ok = !pageOpen_ || endPage();
   std::string why;
-  bool finished = sink_->finish(&why);
-  if (ok && !finished) {
-    setError(StorageError, storageErrorText(systemErrorReason(sink_->lastErrno()),
-                                            "cannot finish report output " + target_ + ": " + why));
-    ok = false;
+  OutputSink* out = out_;
+  out_ = nullptr;
+  pageOpen_ = false;
+  switch (kind_) {
+    case Kind::Plain: {
+      bool finished = out->finish(&why);
+      if (ok && !finished) {
+        setError(StorageError, storageErrorText(systemErrorReason(out->lastErrno()),
+                                                "cannot finish report output " + target_ + ": " + why));
+        ok = false;
+      }
+      own_.reset();
+      break;
+    }
+    case Kind::PrintJob:
+      if (ok && !out->flush(why)) {
+        setError(StorageError, storageErrorText(systemErrorReason(out->lastErrno()),
+                                                "cannot write report output " + target_ + ": " + why));
+        ok = false;
+      }
+      if (!ok) {  // a job that failed is not continued: the next pass starts clean
+        pass().job.reset();
+        pass().jobTarget.clear();
+      }
+      break;
+    case Kind::Pdf: {
+      PassOutputs& p = pass();
+      if (ok && !out->flush(why)) {
+        setError(StorageError, storageErrorText(systemErrorReason(out->lastErrno()),
+                                                "cannot write report output " + target_ + ": " + why));
+        ok = false;
+      }
+      if (ok) {
+        PdfLayout layout;
+        layout.linesPerPage = p.pdfLines;
+        layout.codes = pdfCodes();
+        errno = 0;
+        if (!writePdf(out->fd(), target_, layout, why)) {
+          setError(StorageError, storageErrorText(systemErrorReason(errno), "cannot write " + shown_ + ": " + why));
+          ok = false;
+        }
+      }
+      break;
+    }
   }
-  sink_.reset();
   return ok;
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/dos_names.h"
 #include "runtime/errors.h"
 #include "runtime/output_sink.h"
+#include "runtime/pdf_writer.h"
 #include "runtime/record_file.h"
 #include "services/messages.h"
 #include "viewer/fix_file.h"
@@ -197,7 +198,9 @@ int16_t VIEWPRINT__(std::string_view device, int64_t fromLine, int64_t toLine, s
   }
   rt::OutputSink sink;
   std::string why;
-  if (target.empty() || !sink.open(target, false, why)) {
+  // A printer device gathers what it is sent (a port set to a file is never emptied).
+  const bool toDevice = rt::dosDevice(clipped(device)) != rt::DosDevice::None;
+  if (target.empty() || !sink.open(target, toDevice, why)) {
     rt::setError(rt::AccessDenied, "cannot open " + std::string(clipped(device)) + (why.empty() ? "" : ": " + why));
     return kViewError;
   }
@@ -228,6 +231,11 @@ int16_t VIEWPRINT__(std::string_view device, int64_t fromLine, int64_t toLine, s
 bool FIXFILE__(std::string_view name) {
   std::string path;
   if (!filePath(name, path)) return false;
+  // A PDF report is finished by the report writer; tidying it as text would break it.
+  if (rt::isPdfName(clipped(name))) {
+    rt::clearError();
+    return true;
+  }
   rt::FileStatus status = viewer::fixFile(path);
   status.report();
   return status.ok();

@@ -67,7 +67,8 @@ int16_t VIEWPRINT__(std::string_view device, int64_t fromLine, int64_t toLine, s
                     const viewer::StopCheck& stop = {});
 
 // Rewrites the disk report `name` as clean text in place (fix_file.h). False
-// with the last error set; the report is then as it was.
+// with the last error set; the report is then as it was. A PDF report
+// (rt::isPdfName) is left as it is: the report writer has finished it.
 bool FIXFILE__(std::string_view name);
 
 // FIXFILE__ with "Fixing NAME . . ." on the status line while it works. The

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <sstream>
+#include <vector>
 #include <string>
 
 #include "runtime/dos_names.h"
@@ -39,6 +41,7 @@ class ReportTest : public testing::Test {
     rt::clearError();
   }
   void TearDown() override {
+    rt::endReportPass();  // no print job outlives its test
     fs::current_path(before_);
     fs::remove_all(dir_);
     rt::deviceSettings() = saved_;
@@ -136,29 +139,39 @@ TEST_F(ReportTest, PlusAppendsWithoutItReplaces) {
   EXPECT_EQ(slurp("NEW.TXT"), "x\r\n");
 }
 
-TEST_F(ReportTest, BlankOrUnopenableNameGoesToTheStandardPrinter) {
-  for (const char* device : {"", "   ", "+", "NO_SUCH_DIR/OUT.TXT"}) {
-    fs::remove(dir_ / "printer.out");
+TEST_F(ReportTest, OnlyABlankNameGoesToTheStandardPrinter) {
+  for (const char* device : {"", "   ", "+"}) {
     rt::Report r(rt::ReportLayout{});
     ASSERT_TRUE(r.open(device)) << "'" << device << "'";
     EXPECT_TRUE(r.fellBackToPrinter());
     ASSERT_TRUE(r.print({"to printer"}));
     ASSERT_TRUE(r.close());
-    EXPECT_EQ(printed(), "to printer\r\n") << "'" << device << "'";
+    ASSERT_TRUE(rt::endReportPass());
   }
-  EXPECT_FALSE(fs::exists(dir_ / "NO_SUCH_DIR"));
+  EXPECT_EQ(printed(), "to printer\r\nto printer\r\nto printer\r\n");  // a printer is never emptied
 }
 
-TEST_F(ReportTest, NoPrinterEitherIsAnErrorValue) {
-  rt::deviceSettings().printer = (dir_ / "missing" / "printer.out").string();
-  rt::Report r(rt::ReportLayout{});
-  EXPECT_FALSE(r.open("NO_SUCH_DIR/OUT.TXT"));
-  EXPECT_EQ(rt::errorCode(), rt::AccessDenied);
-  EXPECT_NE(rt::errorText().find("NO_SUCH_DIR/OUT.TXT"), std::string::npos) << rt::errorText();
-  EXPECT_FALSE(r.isOpen());
-  rt::clearError();
-  EXPECT_FALSE(r.print({"x"}));
-  EXPECT_EQ(rt::errorCode(), rt::FileNotOpen);
+TEST_F(ReportTest, AnOutputThatCannotBeOpenedIsRefusedNotPrinted) {
+  struct { const char* device; const char* text; } cases[] = {
+      {"NO_SUCH_DIR/OUT.TXT", "Cannot create NO_SUCH_DIR/OUT.TXT: No such file or directory"},
+      {"+NO_SUCH_DIR/OUT.TXT", "Cannot create NO_SUCH_DIR/OUT.TXT: No such file or directory"},
+      {"NO_SUCH_DIR/OUT.pdf", "Cannot create NO_SUCH_DIR/OUT.pdf: No such file or directory"},
+      {"LPT1", "Cannot print on LPT1: No such file or directory"},  // a port set to a file it cannot open
+  };
+  rt::deviceSettings().ports[0] = (dir_ / "missing" / "lpt1.out").string();
+  for (auto& c : cases) {
+    rt::clearError();
+    rt::Report r(rt::ReportLayout{});
+    EXPECT_FALSE(r.open(c.device)) << c.device;
+    EXPECT_EQ(rt::errorCode(), rt::AccessDenied) << c.device;
+    EXPECT_EQ(rt::errorText(), c.text);
+    EXPECT_FALSE(r.isOpen());
+    rt::clearError();
+    EXPECT_FALSE(r.print({"x"}));
+    EXPECT_EQ(rt::errorCode(), rt::FileNotOpen);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "printer.out")) << "a name that failed was printed on paper";
+  EXPECT_FALSE(fs::exists(dir_ / "NO_SUCH_DIR"));
 }
 
 TEST_F(ReportTest, DevicesMapToTheirSettings) {
@@ -175,6 +188,7 @@ TEST_F(ReportTest, DevicesMapToTheirSettings) {
     ASSERT_TRUE(r.open(c.device)) << c.device;
     ASSERT_TRUE(r.print({c.device}));
     ASSERT_TRUE(r.close());
+    ASSERT_TRUE(rt::endReportPass());
     EXPECT_EQ(slurp(dir_ / c.file), std::string(c.device) + "\r\n") << c.device;
     EXPECT_FALSE(fs::exists(dir_ / c.device)) << "no file named after the device " << c.device;
   }
@@ -185,22 +199,63 @@ TEST_F(ReportTest, DevicesMapToTheirSettings) {
   EXPECT_EQ(nul.target(), "/dev/null");
 }
 
-TEST_F(ReportTest, PrinterCommandGetsTheOutputAndItsFailureIsReported) {
-  rt::deviceSettings().printer = "|cat > '" + (dir_ / "spooled.out").string() + "'";
-  {
-    rt::Report r(rt::ReportLayout{});
-    ASSERT_TRUE(r.open("PRN"));
-    ASSERT_TRUE(r.print({"line 1", "line 2\f"}));
-    ASSERT_TRUE(r.close());
-    EXPECT_EQ(slurp(dir_ / "spooled.out"), "line 1\r\nline 2\f");
-  }
+// A fake spooler that keeps each job it is given as a file of its own, named
+// job.* once the whole job has come in (as a queue takes it at its end).
+std::string jobSpooler(const fs::path& dir) {
+  return "|t=$(mktemp '" + (dir / "part.XXXXXX").string() + "') && cat > \"$t\" && mv \"$t\" \"$(mktemp '" +
+         (dir / "job.XXXXXX").string() + "')\"";
+}
+
+std::vector<std::string> jobs(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("job.", 0) == 0) found.push_back(slurp(e.path()));
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+TEST_F(ReportTest, APassIsOneSpoolerJobWithItsCodesByteExact) {
+  rt::deviceSettings().printer = jobSpooler(dir_);
+  const std::string bold = std::string("\x1b" "E") + std::string(28, '\0');  // a code as prepared, NULs kept
+  const std::string codes = "\x1b@\x0f\xff\x7f";
+  auto pass = [&](const std::string& which) {
+    rt::ReportLayout titleBlock;
+    rt::Report title(titleBlock);
+    ASSERT_TRUE(title.open("PRN"));
+    ASSERT_TRUE(title.print({bold + which + codes}));
+    ASSERT_TRUE(title.close());
+    rt::Report body(pagedLayout());
+    ASSERT_TRUE(body.open("+PRN"));
+    ASSERT_TRUE(body.print({"body"}));
+    ASSERT_TRUE(body.close());
+    rt::Report banner(rt::ReportLayout{});  // the cancel banner appends the same way
+    ASSERT_TRUE(banner.open("+PRN"));
+    ASSERT_TRUE(banner.print({"CANCELLED", "\f"}));
+    ASSERT_TRUE(banner.close());
+  };
+  pass("ONE");
+  EXPECT_TRUE(jobs(dir_).empty()) << "the job went out before its pass ended";
+  ASSERT_TRUE(rt::endReportPass());
+  pass("TWO");
+  pass("THREE");  // its title starts a new job: TWO goes out by itself
+  ASSERT_TRUE(rt::endReportPass());
+  auto one = [&](const std::string& which) {
+    return bold + which + codes + "\r\nTITLE\r\nHEAD\r\nbody\r\nPAGE 1\r\n\fCANCELLED\r\n\f";
+  };
+  std::vector<std::string> want = {one("ONE"), one("THREE"), one("TWO")};
+  EXPECT_EQ(jobs(dir_), want);
+}
+
+TEST_F(ReportTest, APrinterCommandThatFailsIsReportedAtTheEndOfThePass) {
   rt::deviceSettings().printer = "|cat >/dev/null; exit 3";
   rt::Report failing(rt::ReportLayout{});
   ASSERT_TRUE(failing.open("PRN"));
   ASSERT_TRUE(failing.print({"x"}));
-  EXPECT_FALSE(failing.close());
+  ASSERT_TRUE(failing.close());
+  EXPECT_FALSE(rt::endReportPass());
   EXPECT_EQ(rt::errorCode(), rt::StorageError);
   EXPECT_NE(rt::errorText().find("exit status 3"), std::string::npos) << rt::errorText();
+  EXPECT_TRUE(rt::endReportPass()) << "the failed job is over";
 }
 
 TEST_F(ReportTest, AFileNameIsNeverRunAsACommand) {
@@ -223,7 +278,7 @@ TEST_F(ReportTest, CommandThatStopsReadingIsAnErrorNotACrash) {
   std::string line(1000, 'x');
   bool ok = true;
   for (int i = 0; i < 1000 && ok; ++i) ok = r.print({line});  // ~1 MB into a closed pipe
-  ok = ok && r.close();
+  ok = ok && r.close() && rt::endReportPass();
   EXPECT_FALSE(ok);
   EXPECT_EQ(rt::errorCode(), rt::StorageError);
 }
@@ -237,6 +292,11 @@ TEST(DosNames, DevicesAreRecognisedTheDosWay) {
       {"LPT1  ", rt::DosDevice::Lpt1},
   };
   for (auto& c : cases) EXPECT_EQ(rt::dosDevice(c.name), c.want) << "'" << c.name << "'";
+  // Names DOS keeps for devices the program does not print to.
+  for (const char* name : {"AUX", "com1", "COM9.TXT", "LPT4", "lpt9:", "CLOCK$", "X\\aux.log", "PRN"})
+    EXPECT_TRUE(rt::isDosDeviceName(name)) << name;
+  for (const char* name : {"COM", "COM0", "COM10", "LPT", "AUXILIARY", "CONFIG.SYS", "REPORT.TXT", ""})
+    EXPECT_FALSE(rt::isDosDeviceName(name)) << name;
 }
 
 TEST(DosNames, FileNamesBecomeHostPaths) {
