@@ -4,8 +4,9 @@
 # Runs directly as root, through sudo otherwise.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsqlite3-dev sqlite3 libncurses-dev googletest libgtest-dev
-          libgmock-dev libbenchmark-dev tmux faketime libcairo2-dev fonts-dejavu-core poppler-utils)
+packages=(g++ cmake make pkg-config libsqlite3-dev sqlite3 libncurses-dev libcrypt-dev googletest
+          libgtest-dev libgmock-dev libbenchmark-dev tmux faketime libcairo2-dev fonts-dejavu-core
+          poppler-utils)
 
 missing=()
 for p in "${packages[@]}"; do

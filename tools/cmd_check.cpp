@@ -4,6 +4,8 @@
 // (as the program's open tests them, and which index is missing, different or
 // extra), the record count kept in the count table against the records there
 // are, and every stored value against its field (type, range, width, code page).
+// Passwords in the clear are problems: USER_'s PASSWORD must be blank, and its
+// PASSHASH column holds hashes only.
 // Files are read only; nothing is repaired (the program rebuilds keys itself
 // when it opens a file whose keys differ). The one change check makes comes
 // first: units of work that a killed station left unfinished are finished
@@ -22,6 +24,7 @@
 #include "invoice_duplicates.h"
 #include "progress.h"
 #include "runtime/errors.h"
+#include "runtime/password_hash.h"
 #include "runtime/sqlite_storage.h"
 #include "runtime/unit_of_work.h"
 #include "tool_files.h"
@@ -118,6 +121,27 @@ std::string valueProblem(const rt::FieldDef& f, int field, sqlite3_stmt* st, int
   return {};
 }
 
+// A secret field (USER_'s PASSWORD) must be blank: anything there is a password in
+// the clear, written by another program.
+std::string secretProblem(sqlite3_stmt* st, int col) {
+  if (sqlite3_column_type(st, col) == SQLITE_TEXT && text(st, col).empty()) return {};
+  return "a password in the clear (zeph-data user passwd sets a new one and keeps only its hash)";
+}
+
+// The password hash column holds hashes only (or nothing): a password typed there
+// would be kept in the clear and would match nothing.
+std::string sideProblem(const rt::SideColumnDef& c, sqlite3_stmt* st, int col) {
+  const int type = sqlite3_column_type(st, col);
+  if (c.integer)
+    return type == SQLITE_INTEGER ? std::string() : "is not a whole number (" + text(st, col) + ")";
+  if (type != SQLITE_TEXT) return "holds a number, not text";
+  if (c.name != data::userDef().sideColumns[data::side::UserPassHash].name) return {};
+  const std::string v = text(st, col);
+  return v.empty() || rt::looksLikePasswordHash(v)
+             ? std::string()
+             : "holds no password hash (a password in the clear?); zeph-data user passwd sets a new one";
+}
+
 struct FileResult {
   std::vector<std::string> problems;
   std::vector<std::string> notes;
@@ -132,18 +156,34 @@ void checkValues(const rt::FileDef& def, Db& db, Progress& progress, FileResult&
       cols.push_back(static_cast<int>(i));
       sql += ", " + quotedName(def.fields[i].name);
     }
+  // Side columns the file has (a missing one is a key problem, reported there).
+  std::set<std::string> present;
+  std::vector<const rt::SideColumnDef*> sides;
+  db.query("SELECT name FROM pragma_table_info('" + def.name + "')",
+           [&](sqlite3_stmt* st) { present.insert(text(st, 0)); });
+  for (const rt::SideColumnDef& c : def.sideColumns)
+    if (present.count(c.name)) {
+      sides.push_back(&c);
+      sql += ", " + quotedName(c.name);
+    }
   sql += " FROM " + quotedName(def.name) + " ORDER BY RECNO";
   int64_t bad = 0, rows = 0;
   rt::Record scratch(def);
   std::string e = db.query(sql, [&](sqlite3_stmt* st) {
     ++rows;
-    for (size_t c = 0; c < cols.size(); ++c) {
-      std::string why =
-          valueProblem(def.fields[cols[c]], cols[c], st, static_cast<int>(c) + 1, scratch);
+    for (size_t c = 0; c < cols.size() + sides.size(); ++c) {
+      const int col = static_cast<int>(c) + 1;
+      std::string why = c >= cols.size()
+                            ? sideProblem(*sides[c - cols.size()], st, col)
+                        : def.fields[cols[c]].role == rt::FieldRole::Secret
+                            ? secretProblem(st, col)
+                            : valueProblem(def.fields[cols[c]], cols[c], st, col, scratch);
       if (why.empty()) continue;
+      const std::string name = c >= cols.size() ? sides[c - cols.size()]->name
+                                                 : def.fields[cols[c]].name;
       if (++bad <= kMaxValueProblems)
-        r.problems.push_back("record " + std::to_string(sqlite3_column_int64(st, 0)) + ", field " +
-                             def.fields[cols[c]].name + ": " + why);
+        r.problems.push_back("record " + std::to_string(sqlite3_column_int64(st, 0)) + ", " +
+                             (c >= cols.size() ? "column " : "field ") + name + ": " + why);
     }
     if (rows % 4096 == 0) progress.update("Checking " + def.name, rows, r.records);
   });
@@ -201,7 +241,11 @@ void checkCount(const rt::FileDef& def, Db& db, FileResult& r) {
 FileResult checkFile(const rt::FileDef& def, Progress& progress) {
   FileResult r;
   if (!dataFileExists(def)) {
-    if (def.base == rt::FileBase::CurrentDir)
+    if (def.name == data::passDef().name)
+      r.notes.push_back("none yet (the program creates it when it passes a logon on)");
+    else if (data::isLogonFile(def))
+      r.notes.push_back("not set up (zeph-data user add creates it; the logon needs it)");
+    else if (def.base == rt::FileBase::CurrentDir)
       r.notes.push_back("not here (the program creates it in its current directory)");
     else if (def.creatable)
       r.notes.push_back("missing (the program creates it when it is needed)");

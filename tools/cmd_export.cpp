@@ -68,7 +68,7 @@ int cmdExport(const CommandLine& cl) {
   csv::writeRecord(out, row);
   rt::RecordFile& file = f.file();
   file.set(key);
-  int64_t count = 0;
+  int64_t count = 0, secretsLeftOut = 0;
   for (;;) {
     file.next();
     if (rt::errorCode() == rt::RecordNotAvailable) break;
@@ -78,7 +78,12 @@ int cmdExport(const CommandLine& cl) {
       if (out != stdout) std::fclose(out);
       return kExitFailed;
     }
-    for (size_t c = 0; c < columns.size(); ++c) row[c] = fieldtext::format(f.rec(), columns[c]);
+    for (size_t c = 0; c < columns.size(); ++c) {
+      // A secret is never written out, even where another program left one in the clear.
+      const bool secret = def->fields[columns[c]].role == rt::FieldRole::Secret;
+      if (secret && !f.rec().isBlank(columns[c])) ++secretsLeftOut;
+      row[c] = secret ? std::string() : fieldtext::format(f.rec(), columns[c]);
+    }
     csv::writeRecord(out, row);
     ++count;
   }
@@ -90,7 +95,12 @@ int cmdExport(const CommandLine& cl) {
   }
   std::string order = key == rt::kRecordOrder ? "record order" : def->keys[key].name + " order";
   std::string what = "Exported " + std::to_string(count) + (count == 1 ? " record of " : " records of ") + def->name + " in " +
-                     order + "\n";
+                     order +
+                     (secretsLeftOut ? "; " + std::to_string(secretsLeftOut) +
+                                           " clear password" + (secretsLeftOut == 1 ? "" : "s") +
+                                           " left out (zeph-data check names them)"
+                                     : std::string()) +
+                     "\n";
   // The summary must not mix with CSV written to stdout.
   std::fputs(what.c_str(), out == stdout ? stderr : stdout);
   return kExitOk;

@@ -270,11 +270,14 @@ class Import {
 };
 
 // The files SQLite keeps beside a database, and the lock file.
-void removeDataFile(const rt::FileDef& def) {
+// Removes a file the import created, and its directory when the import made
+// that too (MENU/ for a logon file) and nothing else is in it.
+void removeDataFile(const rt::FileDef& def, bool directoryCreated) {
   std::error_code ec;
   const std::string path = rt::resolvePath(def);
   for (const char* suffix : {"", "-wal", "-shm", "-journal", ".lck"})
     std::filesystem::remove(path + suffix, ec);
+  if (directoryCreated) std::filesystem::remove(std::filesystem::path(path).parent_path(), ec);
 }
 
 }  // namespace
@@ -293,11 +296,11 @@ int cmdImport(const CommandLine& cl) {
   }
   std::string source = csvName == "-" ? "stdin" : csvName;
   Import import(*def, cl.option("allow-duplicate-invoices").has_value());
-  bool created = false;
+  bool created = false, directoryCreated = false;
   auto fail = [&](const std::string& message) {
     complain(source + ": " + message + "; " + def->name + (created ? " was not created" : " is unchanged"));
     import.abandon();
-    if (created) removeDataFile(*def);
+    if (created) removeDataFile(*def, directoryCreated);
     if (in != stdin) std::fclose(in);
     return kExitFailed;
   };
@@ -309,8 +312,10 @@ int cmdImport(const CommandLine& cl) {
   std::string error;
   if (!readHeader(*def, row, columns, error)) return fail(error);
 
-  if (def->base == rt::FileBase::CurrentDir && !dataFileExists(*def)) {
-    created = true;   // the program would create it silently as well
+  if ((def->base == rt::FileBase::CurrentDir || data::isLogonFile(*def)) && !dataFileExists(*def)) {
+    created = true;   // files that zeph-data init does not make
+    std::error_code ec;
+    directoryCreated = !std::filesystem::exists(std::filesystem::path(rt::resolvePath(*def)).parent_path(), ec);
     error = import.file().create();
   } else {
     error = import.file().open(rt::OpenMode::Exclusive);
@@ -328,7 +333,9 @@ int cmdImport(const CommandLine& cl) {
                                           " fields; the header names " + std::to_string(columns.size())));
     rec.clear();
     for (size_t c = 0; c < columns.size(); ++c) {
-      std::string why = fieldtext::parse(rec, columns[c], row[c]);
+      std::string why = def->fields[columns[c]].role == rt::FieldRole::Secret && !row[c].empty()
+                            ? "a password is never kept in the clear; set it with zeph-data user passwd"
+                            : fieldtext::parse(rec, columns[c], row[c]);
       if (!why.empty())
         return fail(import.refuse(line, lineText(line) + ", field " + def->fields[columns[c]].name + ": " + why));
     }

@@ -25,6 +25,9 @@ const char* kIntroduction =
     "  order, all `NOT NULL` with a default. GROUP fields have no column (the\n"
     "  fields inside them do). Write column names in double quotes: some of them\n"
     "  (\"ORDER\", \"LIMIT\", \"DESC\") are SQL words.\n"
+    "- Side columns come after the fields: what a file keeps beside its record\n"
+    "  layout (CONTROL's SECURITY switch, USER_'s PASSHASH). A new row has them\n"
+    "  blank (`''` or 0); the program's rewrites of a record leave them alone.\n"
     "- Text (`TEXT`): UTF-8, trailing blanks removed (`''` is blank). Characters\n"
     "  below 0x80 are stored as themselves, control characters included; the others\n"
     "  are the Unicode forms of code page 437. A value must fit its field's width\n"
@@ -55,7 +58,10 @@ const char* kIntroduction =
     "  while stations run takes byte 1 (read) and that record's lock first, or it\n"
     "  may change a record a station is editing or a file a station has locked.\n"
     "- The program checks the indexes against its definitions when it opens a\n"
-    "  file, and rebuilds them when they differ: do not add indexes of your own.\n";
+    "  file, and rebuilds them when they differ: do not add indexes of your own.\n"
+    "  A missing side column is added (blank) by the same rebuild.\n"
+    "- The logon files (USER_, ACCESS_, PASS_) are created readable and writable\n"
+    "  by their owner alone (mode 0600), with the files beside them.\n";
 
 std::string sqlType(const rt::FieldDef& f) {
   switch (f.type) {
@@ -117,10 +123,15 @@ void printFile(const rt::FileDef& def) {
   int fields = 0;
   for (const rt::FieldDef& f : def.fields) fields += f.type != rt::FieldType::Group;
   std::printf("### %s: `%s`\n\n", def.name.c_str(), place.c_str());
-  std::printf("Prefix %s, record of %d bytes, %d stored fields; %s.\n\n", def.prefix.c_str(),
-              def.recordSize, fields,
+  const size_t sides = def.sideColumns.size();
+  const std::string sideNote = sides == 0   ? ""
+                               : sides == 1 ? " and a side column"
+                                            : " and " + std::to_string(sides) + " side columns";
+  std::printf("Prefix %s, record of %d bytes, %d stored fields%s; %s%s.\n\n", def.prefix.c_str(),
+              def.recordSize, fields, sideNote.c_str(),
               def.reuse ? "record numbers of deleted records may be reused"
-                        : "record numbers are never reused");
+                        : "record numbers are never reused",
+              def.ownerOnly ? "; mode 0600" : "");
   std::printf("%s", fileNotes(def.name));
   std::printf("| Column | SQL | Field | Stored as |\n|---|---|---|---|\n");
   std::printf("| RECNO | INTEGER | record number | rowid |\n");
@@ -128,6 +139,9 @@ void printFile(const rt::FileDef& def) {
     if (f.type != rt::FieldType::Group)
       std::printf("| %s | %s | %s | %s |\n", f.name.c_str(), sqlType(f).c_str(),
                   rt::typeName(f).c_str(), storedAs(f).c_str());
+  for (const rt::SideColumnDef& c : def.sideColumns)
+    std::printf("| %s | %s | side column | %s |\n", c.name.c_str(), c.integer ? "INTEGER" : "TEXT",
+                c.meaning.c_str());
   std::printf("\n```sql\n");
   for (const std::string& sql : rt::sqliteSchema(def)) std::printf("%s;\n", readable(sql).c_str());
   std::printf("```\n\n");

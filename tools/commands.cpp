@@ -9,7 +9,8 @@ const std::vector<CommandInfo>& commands() {
        "empty, with the heading TEXT (at most 22 characters; default \"ACCOUNTS PAYABLE\")\n"
        "in CONTROL record 1 and five blank statement lines in ADS record 1. Files that\n"
        "exist are kept; with --heading an existing CONTROL gets the new heading.\n"
-       "The logon and tag files are created by the program in its current directory.\n"},
+       "The tag file is created by the program in its current directory; the logon\n"
+       "files by zeph-data user.\n"},
       {"import", cmdImport, 2, 2, {"allow-duplicate-invoices"},
        "usage: zeph-data import FILE CSV [--allow-duplicate-invoices] [--root DIR]\n"
        "\n"
@@ -54,6 +55,37 @@ const std::vector<CommandInfo>& commands() {
        "definitions, the record count, and that every value fits its field. Says per\n"
        "file what it found; exits with 1 when anything is wrong. Changes nothing but\n"
        "units of work a stopped station left unfinished: those it finishes first.\n"},
+      {"user", cmdUser, 1, 3, {"number"},
+       "usage: zeph-data user add NAME [--number N]    a new user, with a password\n"
+       "       zeph-data user passwd NAME              a new password\n"
+       "       zeph-data user master [remove]          the master logon's password (or none)\n"
+       "       zeph-data user grant NAME LEVEL         an access level (1 to 32767)\n"
+       "       zeph-data user revoke NAME LEVEL        takes one away\n"
+       "       zeph-data user list                     every user, their levels and passwords\n"
+       "       zeph-data user remove NAME              the user, their levels and pass-on keys\n"
+       "                                               (each takes [--root DIR])\n"
+       "\n"
+       "The users who may log on when the logon checks are on (zeph-data security),\n"
+       "kept in MENU/USER_.DAT and MENU/ACCESS_.DAT (readable by their owner alone;\n"
+       "the first add creates them). NAME is one argument, as the user types it at\n"
+       "the logon: first name, a blank, last name (\"Ann Smith\"; at most 15 and 25\n"
+       "characters; capitals count). N is the user's number (default: the next after\n"
+       "the highest; 0 and below are reserved). The master logon (its name is the\n"
+       "program's setting) logs on only with the password set here, and passes every\n"
+       "access check.\n"
+       "\n"
+       "Passwords are never given on the command line: typed twice with echo off\n"
+       "when standard input is a terminal, else the first line of standard input\n"
+       "(printf '%s\\n' \"$PW\" | zeph-data user passwd \"Ann Smith\"). A password is 1 to\n"
+       "32 characters from ! to ~, capitals and small letters the same. Only a salted\n"
+       "hash of it is kept.\n"},
+      {"security", cmdSecurity, 0, 1, {},
+       "usage: zeph-data security [on|off] [--root DIR]\n"
+       "\n"
+       "Switches the company's logon and access checks on or off (CONTROL record 1),\n"
+       "or says which they are. With them on, every station asks for a name and\n"
+       "password at its start (or takes the pass-on key of the program that started\n"
+       "it). \"on\" is refused until somebody could log on (zeph-data user add).\n"},
       {"schema", cmdSchema, 0, 0, {},
        "usage: zeph-data schema\n"
        "\n"

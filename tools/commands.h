@@ -10,6 +10,8 @@ int cmdExport(const CommandLine& cl);
 int cmdDemo(const CommandLine& cl);
 int cmdCheck(const CommandLine& cl);
 int cmdSchema(const CommandLine& cl);
+int cmdUser(const CommandLine& cl);
+int cmdSecurity(const CommandLine& cl);
 
 struct CommandInfo {
   const char* name;

@@ -42,7 +42,7 @@ bool writeFirstRecord(ToolFile& f, bool created, bool rewrite, const std::string
 bool initTree(const std::string& heading, bool setHeading, TreeReport& report,
               std::string& error) {
   for (const rt::FileDef* def : data::allFileDefs()) {
-    if (def->base != rt::FileBase::DriveRoot) continue;
+    if (def->base != rt::FileBase::DriveRoot || data::isLogonFile(*def)) continue;
     ToolFile f(*def);
     bool created = false;
     if (dataFileExists(*def)) {

@@ -1,8 +1,9 @@
 // The company tree: MENU/ and MENU/DATA/ under the drive root with every data file
 // that lives there, CONTROL record 1 holding the heading and ADS record 1 holding
 // five (blank) statement lines. Files that exist are kept as they are; only the
-// heading is rewritten when one is asked for. The tag and logon files live in the
-// program's current directory and are left to the program, which creates them.
+// heading is rewritten when one is asked for. The tag file lives in the program's
+// current directory and is left to the program, which creates it; the logon files
+// are set up by the administrator (zeph-data user).
 #pragma once
 #include <string>
 #include <string_view>

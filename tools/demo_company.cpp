@@ -409,7 +409,7 @@ void makePayment(const OrderapRecord& inv, int64_t receipt, int64_t day, int64_t
 bool noCompanyYet(std::string& error) {
   for (const rt::FileDef* def : data::allFileDefs()) {
     if (def->base != rt::FileBase::DriveRoot || def->name == "CONTROL" || def->name == "ADS" ||
-        !dataFileExists(*def))
+        data::isLogonFile(*def) || !dataFileExists(*def))
       continue;
     ToolFile f(*def);
     error = f.open(rt::OpenMode::Shared);

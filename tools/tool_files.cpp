@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "data/records_defs.h"
 #include "runtime/errors.h"
 
 namespace fs = std::filesystem;
@@ -46,7 +47,9 @@ std::string ToolFile::open(rt::OpenMode mode) {
     case rt::NoError: return {};
     case rt::FileNotFound:
       return def_.name + " (" + shownPath(def_) + ") does not exist" +
-             (def_.base == rt::FileBase::DriveRoot ? "; run zeph-data init first" : "");
+             (data::isLogonFile(def_)              ? "; zeph-data user add sets it up"
+              : def_.base == rt::FileBase::DriveRoot ? "; run zeph-data init first"
+                                                     : "");
     case rt::AccessDenied:
       return def_.name + " is in use by another station (" + lastError() + ")";
     case rt::KeysMustBeRebuilt:

@@ -10,7 +10,7 @@
 #include "runtime/record.h"
 #include "runtime/record_file.h"
 
-// "MENU/DATA/VENDORS.DAT" for drive-root files, "./USER_.DAT" for the others.
+// "MENU/DATA/VENDORS.DAT" for drive-root files, "./TagFile_.DAT" for the others.
 std::string shownPath(const rt::FileDef& def);
 bool dataFileExists(const rt::FileDef& def);
 

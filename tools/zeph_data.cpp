@@ -15,7 +15,7 @@ const char* kOverview =
     "\n"
     "Sets up a company's data files and moves data in and out of them.\n"
     "DIR is the drive root the program runs on (zeph --root DIR), by default the\n"
-    "current directory; the logon and tag files are always in the current directory.\n"
+    "current directory; the tag file is always in the current directory.\n"
     "\n"
     "commands:\n"
     "  init [--heading TEXT]            create MENU/, MENU/DATA/ and every data file\n"
@@ -26,6 +26,9 @@ const char* kOverview =
     "                                   create a demo company\n"
     "  check                            check every data file\n"
     "  schema                           print the SQL schema of every data file\n"
+    "  user add|passwd|master|grant|revoke|list|remove ...\n"
+    "                                   the users who may log on\n"
+    "  security [on|off]                the logon and access checks\n"
     "\n"
     "`zeph-data COMMAND --help` tells more about a command.\n";
 

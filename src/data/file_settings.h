@@ -19,6 +19,11 @@ inline constexpr std::string_view kInfoOwnerId = "Pelvark";
 // USER_, ACCESS_, PASS_ (the logon files).
 inline constexpr std::string_view kLogonOwnerId = "KRYLTEX";
 
+// Where the logon files are, under the drive root: the company's own MENU/,
+// beside CONTROL, so that every station of a company reads the same users
+// whatever directory it was started from.
+inline constexpr std::string_view kLogonDirectory = "MENU";
+
 // The tag file's name, relative to the process's current directory. The program
 // may point the tag file elsewhere at run time (data::setTagFilePath).
 inline constexpr std::string_view kTagFileName = "TagFile_.DAT";

@@ -116,6 +116,9 @@ rt::FileDef makeControl() {
   d.recordSize = 22;
   d.fields = {text("HEADING", 0, 22)};
   d.keys = {key(d.fields, "HEADINGKEY", {"HEADING"}, kUnique | kBlanksLeftOut)};
+  // The company's switch of the logon and access checks, on record 1 (zeph-data
+  // security on|off): beside the heading, since the record layout is the package's.
+  d.sideColumns = {{"SECURITY", true, "1: logon and access checks on (record 1; zeph-data security)"}};
   return d;
 }
 

@@ -40,9 +40,20 @@ const rt::FileDef& controlDef();    // CONTROL, prefix CON: not creatable, no re
 // The program's own files.
 const rt::FileDef& prnCtlDef();     // PRNCTL_ (MENU/PRNCTL_.DAT), prefix PC_: printers
 const rt::FileDef& tagFileDef();    // TAGFILE_ (current directory), prefix TF_: no owner id
-const rt::FileDef& userDef();       // USER_ (current directory), prefix U_
-const rt::FileDef& accessDef();     // ACCESS_ (current directory), prefix A_
-const rt::FileDef& passDef();       // PASS_ (current directory), prefix P_
+// The logon files, in the logon directory (MENU), created for their owner alone.
+const rt::FileDef& userDef();       // USER_, prefix U_: side column PASSHASH
+const rt::FileDef& accessDef();     // ACCESS_, prefix A_
+const rt::FileDef& passDef();       // PASS_, prefix P_
+
+// USER_, ACCESS_ and PASS_ (by name, so copies of a definition count too): the
+// administrator sets them up (zeph-data user); zeph-data init leaves them out.
+bool isLogonFile(const rt::FileDef& def);
+
+// Side columns (FileDef::sideColumns) by number.
+namespace side {
+constexpr int ControlSecurity = 0;  // CONTROL.SECURITY: 1 switches the logon and access checks on
+constexpr int UserPassHash = 0;     // USER_.PASSHASH: the password's hash
+}  // namespace side
 
 // Points the tag file at another name (relative to the current directory, or
 // absolute). Call it only while the tag file is closed.

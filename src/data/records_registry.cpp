@@ -27,4 +27,8 @@ const rt::FileDef* findFileDef(std::string_view name) {
   return nullptr;
 }
 
+bool isLogonFile(const rt::FileDef& def) {
+  return def.name == userDef().name || def.name == accessDef().name || def.name == passDef().name;
+}
+
 }  // namespace data

@@ -1,6 +1,9 @@
 // Layouts of the program's own files: the printer-control file (PrnCtl_), the tag
-// file (TagFile_) and the logon files (USER_, ACCESS_, PASS_). All but PrnCtl_
-// live in the process's current directory.
+// file (TagFile_) and the logon files (USER_, ACCESS_, PASS_). The tag file lives
+// in the process's current directory; the logon files in the company's logon
+// directory (settings::kLogonDirectory), where a user cannot bring a USER_ of
+// their own by starting the program elsewhere. The logon files are created for
+// their owner alone.
 #include "data/file_settings.h"
 #include "data/records_defs.h"
 #include "data/records_layout.h"
@@ -72,12 +75,18 @@ rt::FileDef makeTagFile() {
   return d;
 }
 
-rt::FileDef logonFile(const char* name, const char* prefix, const char* path, int size) {
+rt::FieldDef secret(rt::FieldDef f) {
+  f.role = rt::FieldRole::Secret;
+  return f;
+}
+
+rt::FileDef logonFile(const char* name, const char* prefix, const char* file, int size) {
   rt::FileDef d;
   d.name = name;
   d.prefix = prefix;
-  d.path = path;
-  d.base = rt::FileBase::CurrentDir;
+  d.path = std::string(settings::kLogonDirectory) + "/" + file;
+  d.base = rt::FileBase::DriveRoot;
+  d.ownerOnly = true;
   d.ownerId = settings::kLogonOwnerId;
   d.recordSize = size;
   return d;
@@ -89,8 +98,12 @@ rt::FileDef makeUser() {
       shortField("SEQNO", 0),
       text("LNAME", 2, 25),
       text("FNAME", 27, 15),
-      text("PASSWORD", 42, 8),
+      secret(text("PASSWORD", 42, 8)),
   };
+  // The password's hash. PASSWORD stays blank: a password another program wrote
+  // there in the clear counts only while no hash is set, and the logon then
+  // replaces it by its hash.
+  d.sideColumns = {{"PASSHASH", false, "the password's salted hash (yescrypt); PASSWORD stays blank"}};
   d.keys = {
       key(d.fields, "SEQNOKEY", {"SEQNO"}, kUnique | kBlanksLeftOut),
       key(d.fields, "NAMEKEY", {"LNAME", "FNAME"}, kUnique | kBlanksLeftOut),

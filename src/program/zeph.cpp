@@ -3,6 +3,7 @@
 #include "data/open_files.h"
 #include "program/apmenu.h"
 #include "program/clock.h"
+#include "program/logon_files.h"
 #include "program/pass.h"
 #include "program/procedure_table.h"
 #include "runtime/help.h"
@@ -16,6 +17,7 @@
 
 void ZEPH() {
   zeph::installProcedureTable();
+  zeph::installAccessRecords();
 
   rt::Screen& s = rt::screen();
   s.setHue(7, 0);
@@ -29,6 +31,7 @@ void ZEPH() {
   Tag.Mode = sSingleMulti;
   G_OPENFILES();
   EXTRAKEYS_(Keys.AcceptAlias, Keys.RejectAlias, Keys.EscAlias);
+  if (zeph::companySecurityOn()) Mem.Security = 1;
   PASS_(1);
   if (Mem.IdleOn) rt::keyboard().setIdle(IDLE_, Mem.IdleSeconds);
 

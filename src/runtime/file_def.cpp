@@ -44,6 +44,12 @@ int FileDef::keyIndex(std::string_view n) const {
   return -1;
 }
 
+int FileDef::sideColumnIndex(std::string_view n) const {
+  for (size_t i = 0; i < sideColumns.size(); ++i)
+    if (sameName(sideColumns[i].name, n)) return static_cast<int>(i);
+  return -1;
+}
+
 std::string FileDef::layoutProblem() const {
   std::vector<std::pair<int, int>> spans;  // stored fields: offset, index
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -75,6 +81,12 @@ std::string FileDef::layoutProblem() const {
       if (f < 0 || f >= static_cast<int>(fields.size()) ||
           fields[f].type == FieldType::Group)
         return name + ": key " + k.name + " names a field that is not stored";
+  }
+  for (size_t i = 0; i < sideColumns.size(); ++i) {
+    const std::string& c = sideColumns[i].name;
+    if (c.empty() || sameName(c, "RECNO") || fieldIndex(c) >= 0 ||
+        sideColumnIndex(c) != static_cast<int>(i))
+      return name + ": side column \"" + c + "\" needs a name of its own";
   }
   return {};
 }

@@ -24,8 +24,13 @@ enum class FieldType : uint8_t {
   Group,    // an overlay of the fields inside it; not stored
 };
 
-// What a number field means, for the data tool and for pictures.
-enum class FieldRole : uint8_t { Plain, DayNumber };
+// What a field means, for the data tool and for pictures.
+enum class FieldRole : uint8_t {
+  Plain,
+  DayNumber,   // a number field holding a date (dates.h)
+  Secret,      // must never hold a secret in the clear: the data tool never writes it
+               // out or in, and its check reports every one that is not blank
+};
 
 struct FieldDef {
   std::string name;      // without prefix: "CODE"
@@ -48,6 +53,17 @@ struct KeyDef {
   bool blanksLeftOut = false;       // a record whose key fields are all blank or zero is not indexed
 };
 
+// A column kept beside a file's records, outside the record buffer: the record
+// layout stays the exact bytes other programs know, while the file can hold what
+// those bytes cannot (a password's hash). A new record starts with it blank (''
+// or 0); a rewrite of the record leaves it alone; it goes with its record when
+// the record is deleted. The data tool neither exports nor imports it.
+struct SideColumnDef {
+  std::string name;        // the column's name, distinct from every field's
+  bool integer = false;    // INTEGER (0 when blank); otherwise TEXT ('' when blank)
+  std::string meaning;     // one line for the schema documentation
+};
+
 // Where a file's path is taken from.
 enum class FileBase : uint8_t {
   DriveRoot,   // under the drive root (zeph --root DIR): MENU/DATA/VENDORS.DAT
@@ -62,18 +78,23 @@ struct FileDef {
   std::string ownerId;     // given to the manager when the file is created and opened
   bool creatable = true;   // may the program create it when it is missing
   bool reuse = true;       // space of deleted records is reused (record numbers may come back)
+  bool ownerOnly = false;  // created readable and writable by its owner alone (mode 0600)
   int recordSize = 0;
   std::vector<FieldDef> fields;
   std::vector<KeyDef> keys;
+  std::vector<SideColumnDef> sideColumns;
 
   // Index of the field `name` (without prefix, case-insensitive), or -1.
   int fieldIndex(std::string_view name) const;
   // Index of the key `name` (with or without "PREFIX:" or "PREFIX."), or -1.
   int keyIndex(std::string_view name) const;
+  // Index of the side column `name` (case-insensitive), or -1.
+  int sideColumnIndex(std::string_view name) const;
   // Empty when the layout is consistent: every stored field has its type's size
   // and lies inside the record, stored fields neither overlap nor leave gaps and
-  // add up to recordSize, GROUPs lie inside the record, and keys name stored
-  // fields. Otherwise a sentence naming the first problem found.
+  // add up to recordSize, GROUPs lie inside the record, keys name stored
+  // fields, and side columns have names of their own. Otherwise a sentence
+  // naming the first problem found.
   std::string layoutProblem() const;
 };
 

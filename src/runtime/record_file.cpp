@@ -319,6 +319,31 @@ void RecordFile::remove() {
   finish(c);
 }
 
+bool RecordFile::readyForSide(int column) {
+  if (!ready()) return false;
+  if (column < 0 || column >= static_cast<int>(def_.sideColumns.size())) {
+    setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": " + def_.name +
+                            " has no side column " + std::to_string(column));
+    return false;
+  }
+  if (current_ == 0) {
+    setError(RecordNotAvailable);
+    return false;
+  }
+  return true;
+}
+
+void RecordFile::getSide(int column, std::string& value) {
+  value.clear();
+  if (!readyForSide(column)) return;
+  finish(store_->getSide(current_, column, value));
+}
+
+void RecordFile::putSide(int column, std::string_view value) {
+  if (!readyForSide(column)) return;
+  finish(store_->putSide(current_, column, value));
+}
+
 int64_t RecordFile::removeMatching(int key, int fields, const std::function<void(int64_t)>& progress) {
   if (!readyFor(key)) return 0;
   if (key == kRecordOrder) {

@@ -144,6 +144,13 @@ class RecordFile {
   void put();       // rewrites the current record (the last read or added); 33 when none; 35 when gone; 40; 43 when held elsewhere
   void remove();    // DELETE of the current record; 33 when none; 35 when gone; 43 when held elsewhere
 
+  // Side columns (FileDef::sideColumns) of the current record (the last read or
+  // added; 33 when none): getSide reads one into `value` ('' or a number's
+  // digits); putSide writes one (43 when another station holds the record),
+  // leaving the record's fields and the buffer as they are.
+  void getSide(int column, std::string& value);
+  void putSide(int column, std::string_view value);
+
   // Range delete: every record whose first `fields` fields of key `key` equal the
   // buffer's, in steps of Storage::kRemoveStep records (each durable, or part of
   // begin()/commit()), calling `progress` with the running count after each
@@ -215,6 +222,7 @@ class RecordFile {
   bool ready();                      // open, else 37
   bool readyFor(int key);            // open and a key of the file (or kRecordOrder), else 37 or 90
   bool layoutSound();                // the definition adds up, else 90
+  bool readyForSide(int column);     // open, a side column of the file, a current record
   void finish(int code);             // sets the last error from a storage result
   void readStep(Direction d);
   void readHeld(Direction d, double wait);

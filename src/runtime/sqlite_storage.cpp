@@ -1,12 +1,15 @@
 #include "runtime/sqlite_storage.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -149,6 +152,8 @@ class SqliteStorage final : public Storage {
   int put(int64_t recno, const Record& r) override;
   int remove(int64_t recno) override;
   int count(int64_t& n) override;
+  int getSide(int64_t recno, int column, std::string& out) override;
+  int putSide(int64_t recno, int column, std::string_view value) override;
   int duplicate(int key, const Record& r, int64_t except, bool& found) override;
 
   int holdRecord(int64_t recno, double waitSeconds) override;
@@ -228,6 +233,8 @@ class SqliteStorage final : public Storage {
   }
   int configure();
   int checkTable();
+  int addMissingSideColumns();
+  int makeOwnerOnly();
   int keyObjects(std::vector<std::string>& drops);
   std::string keyCondition(int key, const char* alias) const;
   int lowestRepeat(int key, int64_t& recno);
@@ -280,6 +287,8 @@ class SqliteStorage final : public Storage {
   std::vector<int> column_;          // field index -> row column, -1 for GROUPs
   std::string columns_;              // "RECNO","A","B"...
   std::vector<KeySql> keys_;
+  std::vector<std::string> sideMissing_;   // side columns the open table lacks
+  std::vector<sqlite3_stmt*> sideGet_, sidePut_;
   std::vector<std::string> schema_;  // create statements
   std::map<std::string, std::string> expected_;  // index/trigger name -> sql
 
@@ -313,6 +322,10 @@ struct ResetOnExit {
   }
 };
 
+std::string sideColumnSql(const SideColumnDef& c) {
+  return sqlite::name(c.name) + (c.integer ? " INTEGER NOT NULL DEFAULT 0" : " TEXT NOT NULL DEFAULT ''");
+}
+
 std::string normalized(std::string s) {
   std::string out;
   bool space = false;
@@ -344,6 +357,7 @@ SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
                                                    : " INTEGER NOT NULL DEFAULT 0";
     tableSql += ", " + sqlite::name(f.name) + decl;
   }
+  for (const SideColumnDef& c : def.sideColumns) tableSql += ", " + sideColumnSql(c);
   tableSql += ")";
   schema_.push_back(tableSql);
   schema_.push_back("CREATE TABLE " + countTable_ + " (n INTEGER NOT NULL)");
@@ -387,6 +401,8 @@ SqliteStorage::SqliteStorage(const FileDef& def, std::string path)
     keys_.push_back(std::move(ks));
   }
   stmts_.assign((keys_.size() + 1) * kShapes, nullptr);
+  sideGet_.assign(def.sideColumns.size(), nullptr);
+  sidePut_.assign(def.sideColumns.size(), nullptr);
 }
 
 int SqliteStorage::fail(int rc) {
@@ -456,7 +472,7 @@ int SqliteStorage::open(OpenMode mode, bool checkKeys) {
   const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   int c = rc == SQLITE_OK ? configure() : fail(rc);
   if (!c) c = checkTable();
-  if (!c && checkKeys && !keysMatch()) c = KeysMustBeRebuilt;
+  if (!c && checkKeys && (!sideMissing_.empty() || !keysMatch())) c = KeysMustBeRebuilt;
   if (c) {
     const std::string keep = detail_;
     close();
@@ -486,6 +502,32 @@ int SqliteStorage::checkTable() {
     const std::string& name = def_.fields[f].name;
     if (std::find(names.begin(), names.end(), name) == names.end())
       return failText(BadRecord, def_.name + " has no column " + name);
+  }
+  sideMissing_.clear();
+  for (const SideColumnDef& c : def_.sideColumns)
+    if (std::find(names.begin(), names.end(), c.name) == names.end()) sideMissing_.push_back(c.name);
+  return 0;
+}
+
+// A file made before a side column was defined (or by a program that leaves it
+// out) gets it, blank in every record. Inside build()'s transaction.
+int SqliteStorage::addMissingSideColumns() {
+  for (const SideColumnDef& c : def_.sideColumns)
+    if (std::find(sideMissing_.begin(), sideMissing_.end(), c.name) != sideMissing_.end())
+      if (int e = exec("ALTER TABLE " + table_ + " ADD COLUMN " + sideColumnSql(c))) return e;
+  return 0;
+}
+
+// The database and its lock file, readable and writable by the owner alone,
+// before SQLite opens it: SQLite gives its -wal and -shm files the database's mode.
+int SqliteStorage::makeOwnerOnly() {
+  for (const std::string& p : {path_, path_ + ".lck"}) {
+    const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return failText(errno == EACCES ? AccessDenied : StorageError, p + ": " + std::strerror(errno));
+    const int rc = ::fchmod(fd, 0600);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) return failText(StorageError, p + ": " + std::strerror(err));
   }
   return 0;
 }
@@ -521,6 +563,8 @@ int SqliteStorage::create() {
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (def_.ownerOnly)
+    if (int c = makeOwnerOnly()) return c;
   if (int c = lockFor(OpenMode::Exclusive)) return c;
   const int rc = sqlite3_open_v2(path_.c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -542,6 +586,7 @@ int SqliteStorage::create() {
     return c;
   }
   mode_ = OpenMode::Exclusive;
+  sideMissing_.clear();
   return 0;
 }
 
@@ -559,6 +604,7 @@ int SqliteStorage::build() {
   c = keyObjects(drops);
   drops.push_back("DROP TABLE IF EXISTS " + countTable_);
   for (size_t i = 0; !c && i < drops.size(); ++i) c = exec(drops[i]);
+  if (!c) c = addMissingSideColumns();
   // Everything after the table itself, with the count taken from the records.
   for (size_t i = 1; !c && i < schema_.size(); ++i) {
     if (i == 2) c = exec("INSERT INTO " + countTable_ + " SELECT count(*) FROM " + table_);
@@ -569,6 +615,8 @@ int SqliteStorage::build() {
     const std::string keep = detail_;
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     detail_ = keep;
+  } else {
+    sideMissing_.clear();
   }
   return c;
 }
@@ -583,6 +631,11 @@ void SqliteStorage::finalizeAll() {
     sqlite3_finalize(*st);
     *st = nullptr;
   }
+  for (auto* list : {&sideGet_, &sidePut_})
+    for (sqlite3_stmt*& st : *list) {
+      sqlite3_finalize(st);
+      st = nullptr;
+    }
 }
 
 void SqliteStorage::close() {
@@ -1028,6 +1081,48 @@ int SqliteStorage::count(int64_t& n) {
   if (rc == SQLITE_ROW) n = sqlite3_column_int64(count_, 0);
   else if (rc != SQLITE_DONE) return fail(rc);
   return 0;
+}
+
+int SqliteStorage::getSide(int64_t recno, int column, std::string& out) {
+  out.clear();
+  if (!db_) return FileNotOpen;
+  touch();
+  sqlite3_stmt*& st = sideGet_[static_cast<size_t>(column)];
+  if (!st) st = prepare("SELECT " + sqlite::name(def_.sideColumns[static_cast<size_t>(column)].name) + " FROM " +
+                        table_ + " WHERE \"RECNO\" = ?");
+  if (!st) return StorageError;
+  ResetOnExit guard{st};
+  sqlite3_bind_int64(st, 1, recno);
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return RecordNotFound;
+  if (rc != SQLITE_ROW) return fail(rc);
+  if (const unsigned char* t = sqlite3_column_text(st, 0))
+    out.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+  return 0;
+}
+
+int SqliteStorage::putSide(int64_t recno, int column, std::string_view value) {
+  if (!db_) return FileNotOpen;
+  resetCursor();
+  bool locked = false;
+  if (int c = guardWrite(recno, locked)) return c;
+  const SideColumnDef& def = def_.sideColumns[static_cast<size_t>(column)];
+  sqlite3_stmt*& st = sidePut_[static_cast<size_t>(column)];
+  if (!st) st = prepare("UPDATE " + table_ + " SET " + sqlite::name(def.name) + " = ? WHERE \"RECNO\" = ?");
+  int c = 0;
+  if (!st) {
+    c = StorageError;
+  } else {
+    ResetOnExit guard{st};
+    if (def.integer) sqlite3_bind_int64(st, 1, value.empty() ? 0 : std::strtoll(std::string(value).c_str(), nullptr, 10));
+    else sqlite3_bind_text(st, 1, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, recno);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) c = fail(rc);
+    else if (sqlite3_changes(db_) == 0) c = RecordNotFound;
+  }
+  if (locked) lock_.unlockRecord(recno);
+  return c;
 }
 
 int SqliteStorage::duplicate(int key, const Record& r, int64_t except, bool& found) {

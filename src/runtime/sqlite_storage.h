@@ -12,6 +12,10 @@
 //              bytes below 0x80 are stored as themselves, the others as Unicode;
 //      BYTE, SHORT, LONG  INTEGER;  DECIMAL(i,d)  INTEGER, the value times 10^d
 //              (money in cents);  REAL  REAL.  Dates are day numbers (dates.h).
+//    After the fields, the file's side columns (file_def.h), TEXT NOT NULL
+//    DEFAULT '' or INTEGER NOT NULL DEFAULT 0: what the file keeps beside the
+//    record layout. A file without one (made before it was defined, or by a
+//    program that leaves it out) needs its keys rebuilt, which adds it.
 //  - one index per key, "T_KEYNAME" on the key's columns in order; UNIQUE for
 //    unique keys; for keys that leave blank records out, a partial index
 //    WHERE ("A" <> '' OR "B" <> 0 ...). Duplicates are ordered by RECNO.
@@ -33,8 +37,12 @@
 // Values written by other programs that do not fit their field are read
 // saturated (an integer beyond a SHORT reads as 32767, beyond a DECIMAL(7,2) as
 // 9999999.99), text longer than its STRING is cut at the field's width, and text
-// in a number column reads as the number it starts with; nothing outside the
-// record buffer is ever written.
+// in a number column reads as the number it starts with; a record's write never
+// touches anything outside its record buffer (side columns are written on their
+// own).
+//
+// A file whose definition is ownerOnly is created with mode 0600, its lock file
+// too; SQLite gives the -wal and -shm files the database's mode.
 //
 // The owner id of a file definition is not used to encipher anything and is not
 // stored: the records must stay readable by the other programs through the

@@ -17,6 +17,12 @@
 //    record, the records strictly after or before it. A read that finds nothing
 //    leaves the position past that end (AfterLast or BeforeFirst).
 //  - Writes are durable when they return, unless inside begin()/commit().
+//  - Side columns go with their record: a new record has them blank, put()
+//    leaves them as they are, remove() removes them with the record. A file
+//    that lacks one opens with KeysMustBeRebuilt (when keys are checked), and
+//    build() adds it, blank in every record.
+//  - A FileDef with ownerOnly is created readable and writable by the owner
+//    alone (mode 0600), with every file that goes with it.
 //  - Holds: one held record per storage object; holdRecord() on a record another
 //    station holds waits up to `waitSeconds` and then fails with RecordHeld.
 //    put/remove of a record another station holds fail with RecordHeld.
@@ -88,6 +94,11 @@ class Storage {
   virtual int put(int64_t recordNumber, const Record& r) = 0;             // DuplicateKey, RecordHeld, RecordNotFound
   virtual int remove(int64_t recordNumber) = 0;                           // RecordHeld, RecordNotFound
   virtual int count(int64_t& n) = 0;                                      // O(1)
+  // Side columns (FileDef::sideColumns) of one record: its value as text ('' or
+  // the number's digits), and a new value (a number column takes the digits of
+  // `value`, '' as 0). RecordNotFound, RecordHeld (put) as for the record itself.
+  virtual int getSide(int64_t recordNumber, int column, std::string& out) = 0;
+  virtual int putSide(int64_t recordNumber, int column, std::string_view value) = 0;
   virtual int duplicate(int key, const Record& r, int64_t except, bool& found) = 0;
 
   virtual int holdRecord(int64_t recordNumber, double waitSeconds) = 0;   // RecordHeld

@@ -45,7 +45,7 @@ struct MemGroup {
   uint8_t PrnCtlCreatePolicy = 0;   // ... while the printer-control file is opened
 
   // Logon and access checks.
-  uint8_t Security = 0;             // 1: logon and access checks on
+  uint8_t Security = 0;             // 1: logon and access checks on; ZEPH sets it for a company that has them on (CONTROL)
   uint8_t LogonScreen = 1;          // ask name and password in the logon window
   uint8_t PassKeyLogon = 1;         // accept and create pass-on keys
   uint8_t LogonTries = 3;           // failed names or passwords that end the program

@@ -105,10 +105,16 @@ TEST_F(FileRules, InfoAndControlCannotBeCreatedByTheProgram) {
   }
 }
 
-TEST_F(FileRules, LogonAndTagFilesLiveInTheCurrentDirectory) {
-  for (const rt::FileDef* def : {&data::userDef(), &data::tagFileDef()})
-    EXPECT_EQ(rt::resolvePath(*def).find(root_), std::string::npos) << rt::resolvePath(*def);
+// The tag file is the station's (current directory); the logon files are the
+// company's, under its drive root, and their owner's alone.
+TEST_F(FileRules, TheTagFileLivesInTheCurrentDirectoryTheLogonFilesInTheCompany) {
+  EXPECT_EQ(rt::resolvePath(data::tagFileDef()).find(root_), std::string::npos);
+  for (const rt::FileDef* def : {&data::userDef(), &data::accessDef(), &data::passDef()}) {
+    EXPECT_EQ(rt::resolvePath(*def), root_ + "/MENU/" + def->name + ".DAT");
+    EXPECT_TRUE(def->ownerOnly) << def->name;
+  }
   EXPECT_EQ(rt::resolvePath(data::vendorsDef()).find(root_), 0u);
+  EXPECT_FALSE(data::vendorsDef().ownerOnly);
 }
 
 TEST_F(FileRules, TagsAreUniquePerUserTableAndPointer) {

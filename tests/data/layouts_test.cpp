@@ -38,9 +38,9 @@ const FileFacts kFiles[] = {
     {"CONTROL", "CON", "MENU/CONTROL.DAT", Root, "gelbo", false, false, 22, 1},
     {"PRNCTL_", "PC_", "MENU/PRNCTL_.DAT", Root, "tuzo", true, true, 606, 27},
     {"TAGFILE_", "TF_", "TagFile_.DAT", Cwd, "", true, true, 15, 4},
-    {"USER_", "U_", "USER_.DAT", Cwd, "KRYLTEX", true, true, 50, 4},
-    {"ACCESS_", "A_", "ACCESS_.DAT", Cwd, "KRYLTEX", true, true, 4, 2},
-    {"PASS_", "P_", "PASS_.DAT", Cwd, "KRYLTEX", true, true, 6, 2},
+    {"USER_", "U_", "MENU/USER_.DAT", Root, "KRYLTEX", true, true, 50, 4},
+    {"ACCESS_", "A_", "MENU/ACCESS_.DAT", Root, "KRYLTEX", true, true, 4, 2},
+    {"PASS_", "P_", "MENU/PASS_.DAT", Root, "KRYLTEX", true, true, 6, 2},
 };
 
 TEST(Layouts, EveryFileHasItsPlaceSizeAndAttributes) {

@@ -14,6 +14,9 @@
 #include "services/alerts.h"
 #include "services/globals.h"
 #include "services/procedures.h"
+#include "logon_setup.h"
+#include "program/logon_files.h"
+#include "services/chkpass.h"
 #include "support/frame_fixture.h"
 
 namespace {
@@ -283,6 +286,50 @@ TEST_F(MainMenu, F1AsksForTheMenuHelp) {
   APMENU();
   rt::setHelpHook({});
   EXPECT_EQ(asked, "APMENU");
+}
+
+}  // namespace
+
+namespace {
+
+// With the checks on, the menu runs only for a user whose access records reach
+// its level (the tables, forms and reports ask CHKPASS_ the same way); a refused
+// user sees "Access denied!" and the menu returns after that one key.
+class MainMenuAccess : public MainMenu {
+ protected:
+  void SetUp() override {
+    MainMenu::SetUp();
+    zeph::installAccessRecords();
+    logontest::createLogonFiles();
+    logontest::grant(7, 2);
+    logontest::grant(8, 5);
+    Mem.Security = 1;
+    Access.Menu = 3;
+  }
+  void TearDown() override {
+    zeph::setAccessRecords({});
+    MainMenu::TearDown();
+  }
+};
+
+TEST_F(MainMenuAccess, OpensOnlyForAUserWhoseLevelReachesIt) {
+  struct Case {
+    int32_t user;
+    bool opens;
+  };
+  for (const Case c : {Case{7, false}, Case{8, true}, Case{9, false}, Case{-1, true}}) {
+    SCOPED_TRACE(c.user);
+    Mem.User = c.user;
+    std::string shown;
+    atIdle([&] { shown = screenText(); });
+    if (c.opens)
+      keys({0, key::End, key::Enter});   // the menu waits: Exit
+    else
+      keys({0, 'k'});                    // the message waits for a key
+    APMENU();
+    EXPECT_FALSE(keysLeft());
+    EXPECT_EQ(shown.find("Access denied!") != std::string::npos, !c.opens) << shown;
+  }
 }
 
 }  // namespace

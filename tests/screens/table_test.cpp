@@ -570,7 +570,7 @@ TEST_F(TableEngine, AHotKeyFindsTheHighlightedRecordAndThePageIsReadAgainAfterwa
 
 TEST_F(TableEngine, AFailedEntryAccessCheckReturnsBeforeTheScreenIsUsed) {
   twelve();
-  Mem.Security = 1;   // the logon is not built: every level above 0 is refused
+  Mem.Security = 1;   // no access records to read: every level above 0 is refused
   Access.TableEntry = 1;
   Mem.Action = 0;
   keys({'x', 'x', 'x'});

@@ -30,7 +30,7 @@ TEST(Demo, SameSeedGivesTheSameCompanyAndAnotherSeedAnother) {
   ASSERT_EQ(b.run(demo("7")).exitCode, 0);
   ASSERT_EQ(c.run(demo("8")).exitCode, 0);
   for (const rt::FileDef* def : data::allFileDefs()) {
-    if (def->base != rt::FileBase::DriveRoot) continue;
+    if (def->base != rt::FileBase::DriveRoot || data::isLogonFile(*def)) continue;
     SCOPED_TRACE(def->name);
     auto ea = a.run({"export", def->name});
     ASSERT_EQ(ea.exitCode, 0) << ea.err;

@@ -71,7 +71,8 @@ TEST(Init, CreatesEveryFileTheProgramNeedsWithHeadingAndStatementLines) {
   auto r = dir.run({"init", "--heading", "Ship Shape Supply"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const rt::FileDef* def : data::allFileDefs()) {
-    bool inTree = def->base == rt::FileBase::DriveRoot;
+    // The logon files are the administrator's to set up (zeph-data user add).
+    bool inTree = def->base == rt::FileBase::DriveRoot && !data::isLogonFile(*def);
     EXPECT_EQ(std::filesystem::exists(dir.path() / def->path), inTree) << def->name;
     if (inTree) {
       EXPECT_NE(r.out.find("Created " + def->path), std::string::npos) << def->name;

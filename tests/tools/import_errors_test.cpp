@@ -33,6 +33,7 @@ const BadImport kBadImports[] = {
     {"duplicate in the CSV", "VENDORS", "CODE,NAME\nB1,One\nB2,Two\nB1,Again\n", "line 4, field CODE: \"B1\" is already in VENDORS (key VEND_KEY is unique)"},
     {"duplicate of a stored record", "VENDORS", "CODE\nB1\nOLD1\n", "line 3, field CODE: \"OLD1\" is already in VENDORS"},
     {"two-field unique key", "USER_", "SEQNO,LNAME,FNAME\n1,Smith,Ann\n2,Smith,Ann\n", "line 3, field LNAME, FNAME: \"Smith, Ann\""},
+    {"a password in the clear", "USER_", "SEQNO,LNAME,PASSWORD\n1,Smith,\n2,Jones,SECRET\n", "line 3, field PASSWORD: a password is never kept in the clear"},
     {"wrong number of fields", "VENDORS", "CODE,NAME\nB1,One\nB2\n", "line 3 has 1 fields; the header names 2"},
     {"a line break is no text", "VENDORS", "CODE,NAME\nB1,ok\nB2,\"two\nlines\"\n", "line 3, field NAME: \"two\\x0Alines\" has the control character 0x0A"},
     {"a NUL is no text", "VENDORS", "CODE,NAME\nB1,a\0b\n"s, "line 2, field NAME: \"a\\x00b\" has the control character 0x00"},

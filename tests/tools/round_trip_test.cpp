@@ -30,6 +30,7 @@ std::string digits(int n, char first) {
 // odd characters) or 2 (blank), in the canonical form export writes.
 std::string value(const rt::FieldDef& f, int row) {
   using rt::FieldType;
+  if (f.role == rt::FieldRole::Secret) return "";   // never carried in the clear (ImportErrors)
   if (row == 2) {
     if (f.role == rt::FieldRole::DayNumber || f.type == FieldType::String) return "";
     if (f.type == FieldType::Decimal && f.decimals > 0) return "0." + std::string(f.decimals, '0');
@@ -87,9 +88,9 @@ TEST(RoundTrip, EveryFieldOfEveryFileSurvivesImportAndExport) {
     std::string csv = csvFor(*def);
     tooltest::writeFile(dir.path() / "in.csv", csv);
     // What is there before (CONTROL and ADS have record 1 from init; the logon and
-    // tag files do not exist yet, and import creates them), then the rows.
+    // tag files are not made by init, and import creates them), then the rows.
     auto before = dir.run({"export", def->name});
-    if (def->base == rt::FileBase::CurrentDir) {
+    if (def->base == rt::FileBase::CurrentDir || data::isLogonFile(*def)) {
       EXPECT_NE(before.exitCode, 0);
       before.out = csv.substr(0, csv.find('\n') + 1);
     }

@@ -187,7 +187,7 @@ TEST_F(Vendors, VendorEnteredWithAnAddRequestSetsTheDateFirst) {
     ASSERT_EQ(opened, 1);
     VEN.clear();
     Mem.Action = action;
-    Mem.Security = 1;   // the logon is not built: every level above 0 is refused
+    Mem.Security = 1;   // no access records to read: every level above 0 is refused
     Access.TableEntry = 1;
     keys({'x', 'x', 'x'});
     run(VENDOR);
