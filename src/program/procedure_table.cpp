@@ -1,6 +1,7 @@
 #include "program/procedure_table.h"
 
 #include "codes/codes.h"
+#include "payables/payment_lists.h"
 #include "services/procedures.h"
 #include "tags/pointer1.h"
 #include "vendors/balance.h"
@@ -21,6 +22,10 @@ void installProcedureTable() {
       {"SV_FORM", codes::SV_FORM},
       {"PRODCARRY", PRODCARRY},
       {"BALUPDATE", BALUPDATE},
+      // The payment form's lists.
+      {"MAN", payables::MAN},
+      {"CHECKS", payables::CHECKS},
+      {"HISTORY", payables::HISTORY},
       {"POINTER1", POINTER1},
   };
   setProcedureTable(table);
