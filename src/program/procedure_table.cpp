@@ -1,11 +1,12 @@
 #include "program/procedure_table.h"
 
 #include "codes/codes.h"
-#include "payables/payment_lists.h"
 #include "payables/payables.h"
-#include "reports/reports.h"
+#include "payables/payment_lists.h"
 #include "payables/posting.h"
+#include "reports/reports.h"
 #include "services/procedures.h"
+#include "tags/pointer1.h"
 #include "vendors/balance.h"
 #include "vendors/vendors.h"
 
@@ -32,6 +33,7 @@ void installProcedureTable() {
       {"PAYMENTUP", payables::PAYMENTUP},
       {"REPORTX", reports::REPORTX},
       {"SALESPOST", SALESPOST},
+      {"POINTER1", POINTER1},
   };
   setProcedureTable(table);
 }
