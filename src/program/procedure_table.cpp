@@ -1,6 +1,9 @@
 #include "program/procedure_table.h"
 
 #include "codes/codes.h"
+#include "printing/set_dest.h"
+#include "printing/show_cancel.h"
+#include "services/report_destination.h"
 #include "services/procedures.h"
 #include "vendors/balance.h"
 #include "vendors/vendors.h"
@@ -22,6 +25,12 @@ void installProcedureTable() {
       {"BALUPDATE", BALUPDATE},
   };
   setProcedureTable(table);
+  // The report run's destination calls; the dialog (GETDEVICE_) and the
+  // clean-up (CLEANRPT_) are not in this build yet.
+  ReportDestination destination;
+  destination.setDest = [](uint8_t d) { return SETDEST_(d); };
+  destination.showCancel = [] { SHOWCANCEL_(); };
+  setReportDestination(destination);
 }
 
 }  // namespace zeph

@@ -4,7 +4,8 @@
 //   #include "codes/codes.h"      ...      {"SHIP", SHIP},
 // The main menu's choices call VENDOR, REPORTX, POINTER1, TAXTBLE, TERMS and SHIP;
 // the vendor form's code fields SHIP, TERMS and TAXTBLE; the vendor tables' hot
-// keys PRODCARRY and BALUPDATE.
+// keys PRODCARRY and BALUPDATE. It also puts the report run's destination calls in
+// force (services/report_destination.h).
 #pragma once
 
 namespace zeph {
