@@ -72,7 +72,7 @@ class Run final : public ReportRun {
   bool userStops();          // the keyboard looked at: true when the user stops
   void showProgress();
   void rereadRemembered();
-  const ReportDestination& calls() const { return zeph::reportDestination(); }
+  const zeph::ReportDestination& calls() const { return zeph::reportDestination(); }
   static void notAvailable(std::string_view name) { PAUSEMSG_(std::string(name) + " is not available yet"); }
 
   const ReportDesc& d_;
@@ -85,7 +85,6 @@ class Run final : public ReportRun {
   Clock::time_point nextSlice_{};
 };
 
-using zeph::ReportDestination;
 
 bool Run::userStops() {
   const auto isStop = [](int k) { return k == rt::key::Esc || k == RejectKey; };
@@ -151,7 +150,7 @@ Run::PassEnd Run::runPass() {
       end = PassEnd::Failed;
     } else {
       added = markAppend(Mem.Device);
-      rt::Report body(rt::ReportLayout{.pageLength = d_.pageLength,
+      rt::Report body(rt::ReportLayout{.pageLength = d_.pageLength, .title = {},
                                        .pageHeader = pageSection(d_.pageHeader),
                                        .pageFooter = pageSection(d_.pageFooter)});
       if (!body.open(Mem.Device)) {

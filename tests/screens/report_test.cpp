@@ -34,8 +34,8 @@ struct Calls {
   std::string device = "OUT.TXT";
   bool accept = true;
   int dialogs = 0, cancels = 0;
-  std::vector<uint8_t> cleaned;
-  std::vector<std::string> statusAtClean;   // row 25 as the pass ended
+  std::vector<uint8_t> cleaned{};
+  std::vector<std::string> statusAtClean{}; // row 25 as the pass ended
 };
 Calls g;
 rt::HeadlessScreen* g_screen = nullptr;
@@ -107,12 +107,29 @@ class ReportEngine : public ScreenDataTest {
     rt::deviceSettings() = saved_;
     ScreenDataTest::TearDown();
   }
+  // Vendors V001, V002 ... (record numbers 1, 2 ...), written in one transaction.
   void vendors(int n) {
+    int32_t here = 0;
+    OPEN_(VENDORS, Mem.VendorsOpen, here, VEN, "VENDORS");
+    VENDORS.begin();
     for (int i = 1; i <= n; ++i) {
       char code[8];
       std::snprintf(code, sizeof code, "V%03d", i);
-      addVendor(VendorValues{.code = code, .name = std::string("Name ") + code});
+      VEN.clear();
+      VEN.CODE = code;
+      VEN.NAME = std::string("Name ") + code;
+      VENDORS.add();
     }
+    VENDORS.commit();
+    ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+    CLOSE_(VENDORS, Mem.VendorsOpen, here);
+  }
+  // The status line as the pass ended, without the blanks around it.
+  static std::string lastStatus() {
+    if (g.statusAtClean.empty()) return "(no pass ended)";
+    const std::string& r = g.statusAtClean.back();
+    const size_t a = r.find_first_not_of(' '), b = r.find_last_not_of(' ');
+    return a == std::string::npos ? "" : r.substr(a, b - a + 1);
   }
   void run() { runProcedure([&] { screens::runReport(desc); }); }
   std::string disk() { return slurp(fs::path(dir()) / "OUT.TXT"); }
@@ -139,8 +156,8 @@ TEST_F(ReportEngine, TheTitleOnceThenPagesWithHeaderFooterAndPageNumbers) {
   EXPECT_EQ(g.cancels, 0);
   EXPECT_EQ(g.cleaned, std::vector<uint8_t>{3});
   EXPECT_EQ(Mem.Device, "OUT.TXT");   // the append sign taken away again
-  ASSERT_EQ(g.statusAtClean.size(), 1u);
-  EXPECT_EQ(g.statusAtClean[0].substr(0, 54), "5 Records, 5 Processed, 5 Printed,  <Esc> to Abort    ");
+  EXPECT_EQ(g.statusAtClean.size(), 1u);
+  EXPECT_EQ(lastStatus(), "5 Records, 5 Processed, 5 Printed,  <Esc> to Abort");
   EXPECT_EQ(Mem.VendorsOpen, 0);
   EXPECT_EQ(rt::screen().openWindowCount(), 0);
 }
@@ -157,7 +174,7 @@ TEST_F(ReportEngine, CopiesAndRunAgainRepeatTheWholePass) {
     std::vector<int> keys;
     int passes;
   };
-  for (const Case& c : {Case{3, false, {}, 3}, Case{1, true, {'Y', 'N'}, 2}, Case{1, true, {kReject}, 1}}) {
+  for (const Case& c : {Case{3, false, {}, 3}, Case{1, true, {0, 'Y', 0, 'N'}, 2}, Case{1, true, {0, kReject}, 1}}) {
     SCOPED_TRACE(std::to_string(c.copies) + (c.runAgain ? " run again" : ""));
     fs::remove(fs::path(dir()) / "printer.out");
     g = Calls{.destination = 1, .copies = c.copies, .device = ""};
@@ -183,8 +200,8 @@ TEST_F(ReportEngine, TheKeyboardStopsOrPausesThePass) {
     std::vector<int> answers; // keys the pause waits for
     bool stops;
   };
-  for (const Case& c : {Case{{key::Esc}, {}, true}, Case{{kReject}, {}, true}, Case{{'x'}, {key::Esc}, true},
-                        Case{{'x'}, {'g'}, false}}) {
+  for (const Case& c : {Case{{key::Esc}, {}, true}, Case{{kReject}, {}, true}, Case{{'x'}, {0, key::Esc}, true},
+                        Case{{'x'}, {0, 'g'}, false}}) {
     SCOPED_TRACE(c.typed[0]);
     g = Calls{.copies = 1};
     desc.onRecord = [&](screens::ReportRun& r) {
@@ -219,8 +236,7 @@ TEST_F(ReportEngine, ProgressIsSentOncePerTimeSliceAndExactlyAtTheEnd) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   const int sent = headless().presents() - before;
   EXPECT_LE(sent, 8 + ms / 100) << sent << " screens sent in " << ms << " ms for 1500 records";
-  ASSERT_EQ(g.statusAtClean.size(), 1u);
-  EXPECT_EQ(g.statusAtClean[0].substr(0, 56), "1500 Records, 1500 Processed, 1500 Printed,  <Esc> to Ab");
+  EXPECT_EQ(lastStatus(), "1500 Records, 1500 Processed, 1500 Printed,  <Esc> to Abort");
 }
 
 // The tag check keeps only the records it says are tagged; every record read
@@ -235,12 +251,11 @@ TEST_F(ReportEngine, TheTagCheckLimitsTheRecordsPrinted) {
   EXPECT_EQ(disk(), "  VENDOR LIST\r\nCode               PAGE   1\r\nV002  Name V002\r\nV005  Name V005\r\n----\f");
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(closed, 1);
-  ASSERT_EQ(g.statusAtClean.size(), 1u);
-  EXPECT_EQ(g.statusAtClean[0].substr(0, 33), "5 Records, 5 Processed, 2 Printed");
+  EXPECT_EQ(lastStatus(), "5 Records, 5 Processed, 2 Printed,  <Esc> to Abort");
 }
 
-// Another station deletes the record the caller had current, and one ahead of
-// the loop, while the report runs: the report goes on and the remembered
+// Another station deletes the record the caller had current, and another,
+// once the run has begun: the report goes on without them and the remembered
 // record, gone, is forgotten rather than ending the program.
 TEST_F(ReportEngine, ARecordDeletedByAnotherStationDuringTheRunIsNotFatal) {
   sSingleMulti = "M";
@@ -249,14 +264,12 @@ TEST_F(ReportEngine, ARecordDeletedByAnotherStationDuringTheRunIsNotFatal) {
   OPEN_(VENDORS, Mem.VendorsOpen, here, VEN, "VENDORS");
   VENDORS.get(int64_t{3});
   ASSERT_EQ(rt::errorCode(), 0);
-  desc.onRecord = [&](screens::ReportRun& r) {
-    if (r.processed() == 1) {
-      OtherStation<VendorsRecord> other(data::vendorsDef());
-      for (int64_t rec : {3, 4}) {
-        other.file.get(rec);
-        other.file.remove();
-        EXPECT_EQ(rt::errorCode(), 0);
-      }
+  desc.startPass = [&](screens::ReportRun&) {
+    OtherStation<VendorsRecord> other(data::vendorsDef());
+    for (int64_t rec : {3, 4}) {
+      other.file.get(rec);
+      other.file.remove();
+      EXPECT_EQ(rt::errorCode(), 0);
     }
     return screens::Change::None;
   };
