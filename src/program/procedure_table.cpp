@@ -2,6 +2,7 @@
 
 #include "codes/codes.h"
 #include "printing/set_dest.h"
+#include "program/clean_report.h"
 #include "printing/show_cancel.h"
 #include "services/report_destination.h"
 #include "services/procedures.h"
@@ -25,11 +26,12 @@ void installProcedureTable() {
       {"BALUPDATE", BALUPDATE},
   };
   setProcedureTable(table);
-  // The report run's destination calls; the dialog (GETDEVICE_) and the
-  // clean-up (CLEANRPT_) are not in this build yet.
+  // The report run's destination calls; the dialog (GETDEVICE_) is not in
+  // this build yet.
   ReportDestination destination;
   destination.setDest = [](uint8_t d) { return SETDEST_(d); };
   destination.showCancel = [] { SHOWCANCEL_(); };
+  destination.cleanRpt = CLEANRPT_;
   setReportDestination(destination);
 }
 
