@@ -61,6 +61,7 @@ class Run final : public ReportRun {
   int64_t processed() const override { return processed_; }
   int64_t printed() const override { return printed_; }
   int page() const override { return body_ ? body_->page() : 0; }
+  bool stopped() const override { return stopped_; }
   bool print(const ReportSectionDef& s) override {
     return body_ && body_->print(renderSection(s, body_->page() > 0 ? body_->page() : 1));
   }
@@ -82,6 +83,7 @@ class Run final : public ReportRun {
   int64_t records_ = 0, processed_ = 0, printed_ = 0;
   int64_t remembered_ = 0;
   rt::Report* body_ = nullptr;
+  bool stopped_ = false;
   Clock::time_point nextSlice_{};
 };
 
@@ -137,6 +139,7 @@ Run::PassEnd Run::runPass() {
   SETMESSAGE_("Building Index");
   records_ = d_.file.file->records();
   processed_ = printed_ = 0;
+  stopped_ = false;
   PassEnd end = PassEnd::Complete;
   if (d_.startPass && leaves(d_.startPass(*this))) end = PassEnd::Left;
 
@@ -158,7 +161,9 @@ Run::PassEnd Run::runPass() {
       } else {
         body_ = &body;
         end = readRecords();
-        if (end != PassEnd::Failed && end != PassEnd::Left && d_.endPass && leaves(d_.endPass(*this)))
+        stopped_ = end == PassEnd::Stopped;
+        if ((end == PassEnd::Complete || end == PassEnd::Stopped) && d_.endPass && leaves(d_.endPass(*this)) &&
+            end == PassEnd::Complete)
           end = PassEnd::Left;
         body_ = nullptr;
         if (!body.close() && end != PassEnd::Failed) end = PassEnd::Failed;

@@ -19,7 +19,8 @@
 //     - the append sign put before Mem.Device (unless it has one), the body
 //       opened with the page header and footer, every record of the loop read:
 //       processed counted, the tag check asked, a kept record counted printed,
-//       onRecord run and its detail printed; endPass before the body closes;
+//       onRecord run and its detail printed; endPass before the body closes
+//       (after a stop too);
 //       the sign taken away again;
 //     - a pass stopped by the user gets the cancel banner (SHOWCANCEL_); the
 //       pass's print job is sent (rt::endReportPass) after the banner, so the
@@ -133,7 +134,9 @@ struct ReportDesc {
   // sections through run.print. Leave: the loop ends before this record's
   // detail, and the pass goes on as after the last record (endPass, the copies).
   std::function<Change(ReportRun&)> onRecord{};
-  std::function<Change(ReportRun&)> endPass{};     // the last detail printed, the body still open
+  // The loop over (also when the user stopped it: a statement under way gets
+  // its footer before the banner), the body still open.
+  std::function<Change(ReportRun&)> endPass{};
   std::function<void(ReportRun&)> onLeave{};
 };
 
@@ -146,6 +149,7 @@ class ReportRun {
   virtual int64_t processed() const = 0;       // records read this pass
   virtual int64_t printed() const = 0;         // records kept this pass
   virtual int page() const = 0;                // the body's page, 0 before the first
+  virtual bool stopped() const = 0;            // the user stopped this pass (Esc, RejectKey)
   // Prints a section of the description's own into the body (a group's
   // heading or total). False with the last error set when it could not.
   virtual bool print(const ReportSectionDef& section) = 0;

@@ -209,8 +209,14 @@ TEST_F(ReportEngine, TheKeyboardStopsOrPausesThePass) {
         for (int k : c.typed) rt::keyboard().push(k);
       return screens::Change::None;
     };
+    std::vector<bool> endedStopped;
+    desc.endPass = [&](screens::ReportRun& r) {
+      endedStopped.push_back(r.stopped());
+      return screens::Change::None;
+    };
     for (int k : c.answers) keys({k});
     run();
+    EXPECT_EQ(endedStopped, std::vector<bool>{c.stops});
     if (c.stops) {
       EXPECT_EQ(disk(),
                 "  VENDOR LIST\r\nCode               PAGE   1\r\nV001  Name V001\r\nV002  Name V002\r\n----\f"
@@ -252,6 +258,27 @@ TEST_F(ReportEngine, TheTagCheckLimitsTheRecordsPrinted) {
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(lastStatus(), "5 Records, 5 Processed, 2 Printed,  <Esc> to Abort");
+}
+
+// The hooks steer the pass: onRecord ending the loop early (one vendor's
+// statement), endPass printing a section of the report's own into the body.
+TEST_F(ReportEngine, HooksEndTheLoopAndPrintSectionsOfTheirOwn) {
+  vendors(5);
+  int64_t kept = 0;
+  const screens::ReportSectionDef total{.lines = 1, .texts = {{1, 1, "TOTAL"}},
+                                        .fields = {{.line = 1, .col = 7, .picture = "@n3", .value = kept}}};
+  desc.onRecord = [](screens::ReportRun&) {
+    return VEN.CODE.clip() == "V003" ? screens::Change::Leave : screens::Change::None;
+  };
+  desc.endPass = [&](screens::ReportRun& r) {
+    kept = r.printed() - 1;
+    EXPECT_TRUE(r.print(total));
+    return screens::Change::None;
+  };
+  run();
+  EXPECT_EQ(disk(), "  VENDOR LIST\r\nCode               PAGE   1\r\nV001  Name V001\r\nV002  Name V002\r\n"
+                    "TOTAL   2\r\n----\f");
+  EXPECT_EQ(g.cleaned.size(), 1u);
 }
 
 // Another station deletes the record the caller had current, and another,
