@@ -110,6 +110,7 @@ struct OrderapRecord : rt::Record {
   static constexpr int CUST_KEY = 1;
   static constexpr int COMP = 2;
   static constexpr int INVOICE = 3;
+  static constexpr int CUST_INV = 4;   // CUS_CODE, INVOICENUM
 };
 
 // IN2: a payment applied to an invoice.
@@ -131,6 +132,7 @@ struct PaymentpRecord : rt::Record {
   static constexpr int RECIEPT = 1;
   static constexpr int CHECK = 2;
   static constexpr int INVOICE = 3;
+  static constexpr int CUST_INV = 4;   // CUS_CODE, INVOICENUM, RECIEPTNUM
 };
 
 // PRO: a product a vendor carries.

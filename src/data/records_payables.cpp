@@ -110,6 +110,9 @@ rt::FileDef makeOrderap() {
       key(d.fields, "CUST_KEY", {"CUS_CODE"}, kDuplicates | kBlanksLeftOut),
       key(d.fields, "COMP", {"COMPCODE"}, kDuplicates | kBlanksLeftOut),
       key(d.fields, "INVOICE", {"INVOICENUM"}, kDuplicates | kBlanksLeftOut),
+      // A vendor's invoices in invoice-number order: the open-invoice list reads
+      // only its vendor's range.
+      key(d.fields, "CUST_INV", {"CUS_CODE", "INVOICENUM"}, kDuplicates | kBlanksLeftOut),
   };
   return d;
 }
@@ -139,6 +142,9 @@ rt::FileDef makePaymentp() {
       key(d.fields, "RECIEPT", {"RECIEPTNUM"}, kUnique | kBlanksLeftOut),
       key(d.fields, "CHECK", {"CUS_CODE", "CHKNUM"}, kDuplicates | kBlanksLeftOut),
       key(d.fields, "INVOICE", {"INVOICENUM"}, kDuplicates | kBlanksLeftOut),
+      // A vendor's payments by invoice number, then receipt number: the payment
+      // history reads only its vendor's range.
+      key(d.fields, "CUST_INV", {"CUS_CODE", "INVOICENUM", "RECIEPTNUM"}, kDuplicates | kBlanksLeftOut),
   };
   return d;
 }

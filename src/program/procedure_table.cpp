@@ -1,9 +1,10 @@
 #include "program/procedure_table.h"
 
 #include "codes/codes.h"
+#include "payables/payment_lists.h"
 #include "printing/set_dest.h"
-#include "program/clean_report.h"
 #include "printing/show_cancel.h"
+#include "program/clean_report.h"
 #include "services/report_destination.h"
 #include "services/procedures.h"
 #include "vendors/balance.h"
@@ -24,6 +25,10 @@ void installProcedureTable() {
       {"SV_FORM", codes::SV_FORM},
       {"PRODCARRY", PRODCARRY},
       {"BALUPDATE", BALUPDATE},
+      // The payment form's lists.
+      {"MAN", payables::MAN},
+      {"CHECKS", payables::CHECKS},
+      {"HISTORY", payables::HISTORY},
   };
   setProcedureTable(table);
   // The report run's destination calls; the dialog (GETDEVICE_) is not in

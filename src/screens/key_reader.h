@@ -72,7 +72,7 @@ class KeyReader {
   // reads made directly on the file by the reader's user are counted through
   // countRead().
   int64_t reads() const { return reads_; }
-  void countRead() { ++reads_; }
+  void countRead(int64_t n = 1) { reads_ += n; }
 
  private:
   bool read(bool forward, std::string_view location);

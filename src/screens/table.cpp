@@ -62,6 +62,7 @@ class TableEngine final : public TableRun {
   int savedAction() const override { return savedAction_; }
   int line() const override { return page_.empty() ? 0 : rowIndex_; }
   void notice(std::string_view text) override { notice_.show(text); }
+  void countReads(int64_t n) override { reader_.countRead(n); }
 
  private:
   // ---- helpers ----

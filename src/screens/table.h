@@ -233,6 +233,10 @@ class TableRun {
   // A notice on the status line that stays until the next key (a hot key whose
   // procedure this build does not have, say so without waiting for a key).
   virtual void notice(std::string_view text) = 0;
+  // Counts `n` records a hook read from the list's file itself (a total computed
+  // once on opening) among the records the table has read (table_probe.h), so
+  // that measurements see every read the table caused.
+  virtual void countReads(int64_t n) = 0;
 };
 
 // Runs the table until the user leaves it (the table procedure itself).

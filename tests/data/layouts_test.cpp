@@ -127,9 +127,10 @@ TEST(Layouts, KeysHaveTheirComponentsAndKinds) {
   const std::map<std::string, std::string> expected = {
       {"VENDORS", "VEND_KEY(CODE) U; VNAME_KEY(NAME) D; VENADD(ADDRESS) D-"},
       {"ORDERAP", "ORDER_KEY(ORDER) U-; CUST_KEY(CUS_CODE) D-; COMP(COMPCODE) D-; "
-                  "INVOICE(INVOICENUM) D-"},
+                  "INVOICE(INVOICENUM) D-; CUST_INV(CUS_CODE,INVOICENUM) D-"},
       {"PAYMENTP", "PAY_KEY(ORDER,CUS_CODE,DATE) D; RECIEPT(RECIEPTNUM) U-; "
-                   "CHECK(CUS_CODE,CHKNUM) D-; INVOICE(INVOICENUM) D-"},
+                   "CHECK(CUS_CODE,CHKNUM) D-; INVOICE(INVOICENUM) D-; "
+                   "CUST_INV(CUS_CODE,INVOICENUM,RECIEPTNUM) D-"},
       {"PRODUCTS", "ITEM_KEY(ITEM) U-; VENCARY(DISTRIBUTOR) D-; OWNERS(OWNER) D-"},
       {"TAXCODE", "TAXKEY(TAXCODE) U-"},
       {"NETCODE", "TERMCODE(CODE) U-"},

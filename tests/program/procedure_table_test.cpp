@@ -1,0 +1,17 @@
+// The names the payment form calls its lists by lead to those lists.
+#include <gtest/gtest.h>
+
+#include "payables/payment_lists.h"
+#include "program/procedure_table.h"
+#include "services/procedures.h"
+
+namespace {
+
+TEST(ProcedureTable, ThePaymentFormsListsAreFoundByName) {
+  zeph::installProcedureTable();
+  EXPECT_EQ(zeph::findProcedure("MAN"), &payables::MAN);
+  EXPECT_EQ(zeph::findProcedure("CHECKS"), &payables::CHECKS);
+  EXPECT_EQ(zeph::findProcedure("HISTORY"), &payables::HISTORY);
+}
+
+}  // namespace
