@@ -5,6 +5,10 @@
 #include "payables/payment_lists.h"
 #include "payables/posting.h"
 #include "reports/reports.h"
+#include "printing/set_dest.h"
+#include "printing/show_cancel.h"
+#include "program/clean_report.h"
+#include "services/report_destination.h"
 #include "services/procedures.h"
 #include "tags/pointer1.h"
 #include "vendors/balance.h"
@@ -36,6 +40,13 @@ void installProcedureTable() {
       {"POINTER1", POINTER1},
   };
   setProcedureTable(table);
+  // The report run's destination calls; the dialog (GETDEVICE_) is not in
+  // this build yet.
+  ReportDestination destination;
+  destination.setDest = [](uint8_t d) { return SETDEST_(d); };
+  destination.showCancel = [] { SHOWCANCEL_(); };
+  destination.cleanRpt = CLEANRPT_;
+  setReportDestination(destination);
 }
 
 }  // namespace zeph
