@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-inline constexpr const char* kFlags[] = {"allow-duplicate-invoices", "remove-placeholders"};
+inline constexpr const char* kFlags[] = {"allow-duplicate-invoices", "remove-placeholders",
+                                          "repair"};
 bool isFlag(const std::string& name);
 
 struct CommandLine {

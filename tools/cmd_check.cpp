@@ -6,18 +6,23 @@
 // are, and every stored value against its field (type, range, width, code page).
 // Passwords in the clear are problems: USER_'s PASSWORD must be blank, and its
 // PASSHASH column holds hashes only.
+// Then, when VENDORS and ORDERAP are sound, the balances (check_balances.h):
+// each vendor's VEN.DUE against its invoices, each payment against its invoice.
 // Files are read only; nothing is repaired (the program rebuilds keys itself
-// when it opens a file whose keys differ). The one change check makes comes
-// first: units of work that a killed station left unfinished are finished
-// (rolled forward or back, unit_journal.h), as any station's next open would.
+// when it opens a file whose keys differ) but the balances with --repair. The
+// one other change check makes comes first: units of work that a killed station
+// left unfinished are finished (rolled forward or back, unit_journal.h), as any
+// station's next open would.
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
 
+#include "check_balances.h"
 #include "commands.h"
 #include "data/records_defs.h"
 #include "field_text.h"
@@ -360,10 +365,22 @@ bool reportPlaceholders(bool remove) {
 }  // namespace
 
 int cmdCheck(const CommandLine& cl) {
+  double wait = kRepairHoldWait;
+  if (auto w = cl.option("wait")) {
+    char* end = nullptr;
+    wait = std::strtod(w->c_str(), &end);
+    if (w->empty() || *end != '\0' || !(wait >= 0) || wait > 3600) {
+      complain("--wait takes seconds from 0 to 3600, not " + fieldtext::quoted(*w));
+      return kExitUsage;
+    }
+  }
   Progress progress;
   int bad = checkUnits() ? 0 : 1;
+  bool balancesReadable = true;   // VENDORS and ORDERAP on file and sound
   for (const rt::FileDef* def : data::allFileDefs()) {
     FileResult r = checkFile(*def, progress);
+    if (def == &data::vendorsDef() || def == &data::orderapDef() || def == &data::paymentpDef())
+      balancesReadable = balancesReadable && r.problems.empty() && (r.records >= 0 || def == &data::paymentpDef());
     progress.finish();
     std::string head = padded(def->name) + shownPath(*def) + ": ";
     if (r.records >= 0) head += std::to_string(r.records) + (r.records == 1 ? " record, " : " records, ");
@@ -380,6 +397,8 @@ int cmdCheck(const CommandLine& cl) {
   }
   if (!reportPlaceholders(cl.option("remove-placeholders").has_value())) ++bad;
   if (bad) std::printf("%d file%s with problems\n", bad, bad == 1 ? "" : "s");
-  else std::printf("All files are sound\n");
-  return bad ? kExitFailed : kExitOk;
+  const int balances = balancesReadable ? checkBalances(cl.option("repair").has_value(), wait) : 0;
+  if (balances) std::printf("%d balance or payment problem%s\n", balances, balances == 1 ? "" : "s");
+  if (!bad && !balances) std::printf("All files are sound\n");
+  return bad || balances ? kExitFailed : kExitOk;
 }

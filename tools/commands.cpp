@@ -48,16 +48,25 @@ const std::vector<CommandInfo>& commands() {
        "months before today, open and paid, with their payments, and each vendor's\n"
        "balance due. The same seed (default 1) and today give the same data.\n"
        "The business files must be empty.\n"},
-      {"check", cmdCheck, 0, 0, {"remove-placeholders"},
-       "usage: zeph-data check [--remove-placeholders] [--root DIR]\n"
+      {"check", cmdCheck, 0, 0, {"remove-placeholders", "repair", "wait"},
+       "usage: zeph-data check [--remove-placeholders] [--repair [--wait SECONDS]]\n"
+       "                       [--root DIR]\n"
        "\n"
        "Checks every data file: the database's integrity, the keys against the\n"
-       "definitions, the record count, and that every value fits its field. Says per\n"
-       "file what it found; exits with 1 when anything is wrong. Changes nothing but\n"
-       "units of work a stopped station left unfinished: those it finishes first.\n"
+       "definitions, the record count, and that every value fits its field; then\n"
+       "every vendor's balance due (VEN.DUE) against the sum of its invoices'\n"
+       "amounts due, and that every payment's invoice is on file. Says per file what\n"
+       "it found; exits with 1 when anything is wrong. Changes nothing but units of\n"
+       "work a stopped station left unfinished: those it finishes first.\n"
+       "\n"
        "Also lists the payment placeholders (a receipt number taken for a payment\n"
        "never saved) that stopped stations left; --remove-placeholders removes them.\n"
-       "A placeholder whose payment form is still open on a station is left alone.\n"},
+       "A placeholder whose payment form is still open on a station is left alone.\n"
+       "\n"
+       "--repair stores the sums as the vendors' balances, holding each vendor as a\n"
+       "station does, all of them or none, and lists what it changed. A vendor that a\n"
+       "station holds is waited for up to --wait seconds (default 10); still held,\n"
+       "no balance is written.\n"},
       {"user", cmdUser, 1, 3, {"number"},
        "usage: zeph-data user add NAME [--number N]    a new user, with a password\n"
        "       zeph-data user passwd NAME              a new password\n"

@@ -10,6 +10,7 @@
 
 #include "data/records.h"
 #include "payables/payables.h"
+#include "payables/posting.h"
 #include "runtime/dates.h"
 #include "runtime/errors.h"
 #include "runtime/keys.h"
@@ -316,11 +317,27 @@ const screens::FormDesc& paymentForm() {
       run.select(kPauseNo);
       return false;
     };
-    f.afterSave = [](screens::FormRun& run) {
-      if (run.savedAction() != 1 && run.savedAction() != 2) return;   // a delete or a view posts nothing
-      readRelated();
-      computeNewDue();
+    // An add or change is written by the posting, together with what it applies
+    // to the invoice and the balances (one unit); a delete leaves the invoice and
+    // the balance as they are, so it is the plain delete of the held record.
+    f.save = [](screens::FormRun& run) {
+      if (run.request() == 3) {
+        PAYMENTP.remove();
+        CHKERR("ZEPH22/372");
+        return Change::Done;
+      }
+      if (run.request() != 1 && run.request() != 2) return Change::Leave;
+      const std::vector<uint8_t>& stored = run.received();
+      if (stored.size() == static_cast<size_t>(Post.Before.size())) Post.Before.assign(stored);
+      else Post.Before.clear();
+      Mem.Action = static_cast<int16_t>(run.request());
       if (zeph::Procedure post = zeph::findProcedure("SALESPOST")) post();
+      if (Mem.Action == 0) return Change::Done;
+      Mem.Action = static_cast<int16_t>(run.savedAction());
+      rt::screen().beep();
+      run.notice(Post.Result.text.empty() ? Mem.Message : Post.Result.text);
+      run.select(kPauseNo);
+      return Change::Redraw;
     };
     f.at = {.rejectReread = "ZEPH22/167",
             .escReread = "ZEPH22/201",

@@ -1,11 +1,18 @@
 #include "program/procedure_table.h"
 
 #include "codes/codes.h"
-#include "payables/payment_lists.h"
 #include "payables/payables.h"
-#include "printing/printer_screens.h"
+#include "payables/payment_lists.h"
+#include "payables/posting.h"
 #include "reports/reports.h"
+#include "printing/printer_control.h"
+#include "printing/printer_screens.h"
+#include "printing/set_dest.h"
+#include "printing/show_cancel.h"
+#include "program/clean_report.h"
+#include "services/report_destination.h"
 #include "services/procedures.h"
+#include "tags/pointer1.h"
 #include "vendors/balance.h"
 #include "vendors/vendors.h"
 
@@ -24,18 +31,32 @@ void installProcedureTable() {
       {"SV_FORM", codes::SV_FORM},
       {"PRODCARRY", PRODCARRY},
       {"BALUPDATE", BALUPDATE},
-      // The payment form's lists.
+      // The payment form's lists, and the posting it hands a saved payment to.
       {"MAN", payables::MAN},
       {"CHECKS", payables::CHECKS},
       {"HISTORY", payables::HISTORY},
       {"PAYMENT", payables::PAYMENT},
       {"PAYMENTUP", payables::PAYMENTUP},
       {"REPORTX", reports::REPORTX},
-      // The printers.
+      {"SALESPOST", SALESPOST},
+      {"POINTER1", POINTER1},
+      // The printers and the preparation of their codes for a report pass.
       {"GETPRNCTL__", GETPRNCTL__},
       {"UPDPRNCTL__", UPDPRNCTL__},
+      {"INITPC_PRN_", INITPC_PRN_},
+      {"INITPC_VIEW_", INITPC_VIEW_},
+      {"INITPC_DISK_", INITPC_DISK_},
   };
   setProcedureTable(table);
+  // The report run's destination calls; the dialog (GETDEVICE_) is not in
+  // this build yet.
+  ReportDestination destination;
+  destination.setDest = [](uint8_t d) { return SETDEST_(d); };
+  destination.showCancel = [] { SHOWCANCEL_(); };
+  destination.cleanRpt = CLEANRPT_;
+  destination.openPrinterControl = OPENPC_;
+  destination.closePrinterControl = [](int32_t here) { CLOSEPC_(here); };
+  setReportDestination(destination);
 }
 
 }  // namespace zeph

@@ -5,7 +5,8 @@
 // The main menu's choices call VENDOR, REPORTX, POINTER1, TAXTBLE, TERMS and SHIP;
 // the vendor form's code fields SHIP, TERMS and TAXTBLE; the vendor tables' hot
 // keys PRODCARRY and BALUPDATE; the payment form MAN (its invoice lookup),
-// HISTORY (F5) and CHECKS (F7).
+// HISTORY (F5) and CHECKS (F7). It also puts the report run's destination calls
+// in force (services/report_destination.h).
 #pragma once
 
 namespace zeph {

@@ -52,6 +52,10 @@ class FormEngine final : public FormRun {
   int keyField() const override { return keyNo_; }
   int saveField() const override { return saveNo_; }
   bool done() const override { return done_; }
+  const std::vector<uint8_t>& received() const override {
+    static const std::vector<uint8_t> none;
+    return history_.empty() ? none : history_.front();
+  }
   // SELECT, remembering that the cursor was placed since the last ACCEPT (so
   // that holding the cursor on its field never undoes a placement).
   void select(int n) override {

@@ -225,6 +225,9 @@ class FormRun {
   virtual int keyField() const = 0;     // field number of the key field (0: none)
   virtual int saveField() const = 0;    // field number of the save field
   virtual bool done() const = 0;        // the request has been carried out
+  // The record as the form received it (before afterOpen), or as last written:
+  // what a description's own save step compares the stored record with.
+  virtual const std::vector<uint8_t>& received() const = 0;
   // Where the next ACCEPT starts. During a run through the fields a later field
   // moves the run on to it (the fields between are passed over), an earlier one
   // stops the run there. The engine's own placement after the rule (the field

@@ -53,7 +53,10 @@ namespace screens {
 //   Leave   leave now with the request not done (Mem.Action as on entry).
 //   Done    leave now with the request carried out: Mem.Action 0 (a table with the
 //           highlighted record chosen; a form writes nothing more).
-enum class Change : uint8_t { None = 0, Redraw = 1, Refill = 2, Leave = 4, Done = 8 };
+//   NextLine a table's bar moves on one line as the Down key moves it (scrolling
+//           at the page's end, staying on the list's last record), after any
+//           Redraw or Refill; forms and menus ignore it.
+enum class Change : uint8_t { None = 0, Redraw = 1, Refill = 2, Leave = 4, Done = 8, NextLine = 16 };
 
 constexpr Change operator|(Change a, Change b) {
   return static_cast<Change>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));

@@ -103,6 +103,7 @@ class TableEngine final : public TableRun {
   void recomputeBounds();
   int getCurrent();   // 0 a record is current, 30 no page entry, 35 it vanished
   void refillAroundVanished();
+  void lineDown();   // the Down key: the bar one line on, scrolling at the page's end
   void scrollDown();
   void scrollUp();
   void updateMarks();
@@ -215,7 +216,7 @@ void TableEngine::drawLine(int line, const PageEntry& e) {
       text = c.value.isText() ? p.format(c.value.getText()) : p.format(c.value.getNumber());
     else
       text = p.isNumeric() ? p.format(buf_.getReal(c.field)) : p.format(buf_.getString(c.field));
-    rt::screen().show(row, at(1, c.col).col, text, listAttr());
+    rt::screen().show(row + std::clamp(c.line, 1, d_.lineHeight) - 1, at(1, c.col).col, text, listAttr());
   }
 }
 
@@ -424,6 +425,13 @@ void TableEngine::refillAroundVanished() {
     if (reader_.previous(d_.at.backwardRead)) target_ = file_.pointer();
   }
   findRecord();
+}
+
+void TableEngine::lineDown() {
+  if (rowIndex_ < pageSize())
+    ++rowIndex_;
+  else
+    scrollDown();
 }
 
 void TableEngine::scrollDown() {
@@ -735,10 +743,7 @@ bool TableEngine::listField(int key) {
   } else if (key == opt_.MultiAddKey) {
     if (d_.answersMultiAdd) multiAdd();
   } else if (key == rt::key::Down) {
-    if (rowIndex_ < pageSize())
-      ++rowIndex_;
-    else
-      scrollDown();
+    lineDown();
   } else if (key == rt::key::Up) {
     if (rowIndex_ > 1)
       --rowIndex_;
@@ -822,6 +827,16 @@ bool TableEngine::cycle() {
   // 8: keys on any field.
   for (const HotKey& hk : d_.hotKeys) {
     if (key != hk.key) continue;
+    if (hk.needsRecord) {
+      // Nothing to act on: off the list, an empty list, or the record gone
+      // (the page is filled again without it).
+      const bool none = ended != kListField || page_.empty();
+      if (none || getCurrent() == rt::RecordNotFound) {
+        if (!none) refillAroundVanished();
+        select(ended);
+        return true;
+      }
+    }
     if (ended == kListField && getCurrent() != 0) rt::clearError();
     Mem.Action = 0;
     const Change c = hk.procedure ? hk.procedure(*this) : Change::None;
@@ -892,6 +907,7 @@ bool TableEngine::act(Change c) {
     samePage();
   else if (has(c, Change::Redraw))
     showPage();
+  if (has(c, Change::NextLine) && !page_.empty()) lineDown();
   return true;
 }
 

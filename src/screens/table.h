@@ -76,6 +76,7 @@ class TableRun;
 // lineRefresh, a computed one).
 struct ListColumn {
   int col = 0;
+  int line = 1;           // the row inside a list line of several rows (1..lineHeight)
   int field = 0;          // field index in the list file's definition
   std::string picture{};  // picture.h notation
   rt::Binding value{};    // bound: shown instead of `field`
@@ -99,6 +100,10 @@ struct ColumnRules {
 struct HotKey {
   int key = 0;
   std::function<Change(TableRun&)> procedure{};
+  // The key acts on the highlighted record only: it is answered on the list
+  // when the list has records; elsewhere (the leading points, an empty list)
+  // it is taken and nothing happens.
+  bool needsRecord = false;
 };
 
 // Location strings for CHKERR, per operation.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/records.h"
+#include "data/records_vendor_due.h"
 #include "runtime/errors.h"
 
 namespace vendors {
@@ -29,17 +30,6 @@ DueResult runTimeFailure(DueError error) {
   DueResult r = failure(error, code, rt::errorText());
   rt::clearError();
   return r;
-}
-
-// "99,999,999,999.99" from cents.
-std::string moneyText(int64_t cents) {
-  const bool negative = cents < 0;
-  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  std::string whole = std::to_string(magnitude / 100);
-  for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<size_t>(i), ",");
-  const unsigned fraction = static_cast<unsigned>(magnitude % 100);
-  return (negative ? "-" : "") + whole + "." + static_cast<char>('0' + fraction / 10) +
-         static_cast<char>('0' + fraction % 10);
 }
 
 // The vendor with that code, read into VEN and held (first briefly, then for
@@ -67,31 +57,18 @@ int holdVendor(const std::string& code) {
 }  // namespace
 
 DueResult computeVendorDue(std::string_view codeText) {
-  OR2.CUS_CODE = codeText;
-  const std::string code = OR2.CUS_CODE.get();   // padded as the key compares it
-  ORDERAP.setAtValue(OrderapRecord::CUST_KEY);
-  if (rt::errorCode() != 0) return runTimeFailure(DueError::InvoicesNotRead);
+  const data::DueSum sum = data::sumVendorDue(ORDERAP, OR2, codeText);
+  g_invoiceReads += sum.reads;
+  if (!sum.ok()) return runTimeFailure(DueError::InvoicesNotRead);
   DueResult r;
-  for (;;) {
-    ORDERAP.next();
-    if (rt::errorCode() == rt::RecordNotAvailable) break;   // the end of the file
-    if (rt::errorCode() != 0) return runTimeFailure(DueError::InvoicesNotRead);
-    ++g_invoiceReads;
-    if (OR2.CUS_CODE.get() != code) break;                 // the first invoice of the next vendor
-    ++r.invoices;
-    // 64 bits are left only after billions of invoices: far beyond VEN.DUE too.
-    const int64_t amount = OR2.AMTDUE.scaled();
-    if (__builtin_add_overflow(r.cents, amount, &r.cents)) {
-      r.cents = amount > 0 ? INT64_MAX : INT64_MIN;
-      break;
-    }
-  }
-  rt::clearError();
-  const int64_t limit = rt::decimalLimit(VEN.DUE.def());
-  if (r.cents > limit || r.cents < -limit) {
+  r.cents = sum.cents;
+  r.invoices = sum.invoices;
+  if (!data::fitsVendorDue(r.cents)) {
+    const int64_t limit = rt::decimalLimit(VEN.DUE.def());
     const bool over = r.cents > 0;
     DueResult big = failure(DueError::TooLarge, 0,
-                            std::string("the total is ") + (over ? "over " : "under ") + moneyText(over ? limit : -limit));
+                            std::string("the total is ") + (over ? "over " : "under ") +
+                                data::moneyText(over ? limit : -limit));
     big.cents = r.cents;
     big.invoices = r.invoices;
     return big;

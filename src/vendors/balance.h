@@ -19,6 +19,8 @@
 //    it or reused its number meanwhile) is let go and looked up again.
 //    Invoices are read without holding them: one written by another program
 //    while the sum runs may or may not be counted.
+//  - The sum is the one every keeper of VEN.DUE uses (data/records_vendor_due.h:
+//    payment posting and zeph-data check too).
 //  - Nothing is reported through CHKERR: a failure comes back as a value, and
 //    BALUPDATE tells the user "Balance of CODE not updated: <why>".
 #pragma once

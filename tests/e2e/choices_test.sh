@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Moving the bar and running a choice: a choice whose procedure this build does
-# not have yet says so on the status line and comes back with the bar on it;
+# not have yet says so on the status line and comes back with the bar on it
+# (a choice that has one comes back to the bar as well);
 # Ctrl-Enter (sent as the exact bytes of xterm's modifyOtherKeys form) and its
 # fallback Alt-Enter run the choice under the bar; Exit ends with code 0.
 # (When the reports are built, pick choices that are still missing, or check
@@ -19,20 +20,21 @@ zeph_start
 wait_for "Enter To Select"
 bar_on 11 " Vendor Update "
 
-# Down moves to the next choice; two downs reach "General Reports".
+# Down moves to the next choice; two downs reach "General Reports", whose
+# vendor cards say that this company has no vendors and come back.
 press Down Down
 wait_stable
 bar_on 11 "General Reports"
 press Enter
-wait_row 25 "General Reports is not available yet"
+wait_row 25 "There are no records available"
 press Enter
-wait_gone "is not available yet"
+wait_gone "There are no records available"
 bar_on 11 "General Reports"
 # A single Enter runs it again.
 press Enter
-wait_row 25 "General Reports is not available yet"
+wait_row 25 "There are no records available"
 press Space
-wait_gone "is not available yet"
+wait_gone "There are no records available"
 
 # Left to "Statements/Payments"; Ctrl-Enter as xterm sends it with modifyOtherKeys.
 press Left

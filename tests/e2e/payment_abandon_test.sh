@@ -7,8 +7,8 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin payment_abandon
 
 zeph_data init --heading "Acme Supply"
-printf '%s\n' 'CODE,NAME,ADDRESS,CITY,STATE,PHONE1,TYPEMUS' \
-  'ACME,Acme Tools,1 Main St,Springfield,Il,2175551234,Active' >"$E2E_DIR/vendors.csv"
+printf '%s\n' 'CODE,NAME,ADDRESS,CITY,STATE,PHONE1,TYPEMUS,DUE' \
+  'ACME,Acme Tools,1 Main St,Springfield,Il,2175551234,Active,100.00' >"$E2E_DIR/vendors.csv"
 zeph_data import VENDORS "$E2E_DIR/vendors.csv"
 printf '%s\n' 'ORDER,INVOICENUM,CUS_CODE,TOTAL,AMTPAID,AMTDUE' '1001,501,ACME,100.00,0,100.00' >"$E2E_DIR/invoices.csv"
 zeph_data import ORDERAP "$E2E_DIR/invoices.csv"
@@ -58,6 +58,19 @@ zeph_data export PAYMENTP
 out=$(tail -n +2 "$E2E_DIR/.zeph-data.out" | grep -v '^Exported' | cut -d, -f1,2,5,7,10 | sort -t, -k2n)
 expected=$'ACME,1,1001,5.00,Cash\nACME,2,1001,6.00,Cash\nACME,3,1001,30.00,Cash'
 [ "$out" = "$expected" ] || fail "payments stored: $out"
+# The cash payment of 30.00 is posted with it: the invoice due 100.00 keeps 70.00
+# due, and the vendor's balance is its invoices' sum again.
+# A CSV column by its header name, in the row whose first column is $2.
+column_of() {  # file key name
+  awk -F, -v key="$2" -v name="$3" 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == name) c = i; next }
+    $1 == key { print $c }' "$1"
+}
+zeph_data export ORDERAP --output "$E2E_DIR/invoices_after.csv"
+paid="$(column_of "$E2E_DIR/invoices_after.csv" 1001 AMTPAID),$(column_of "$E2E_DIR/invoices_after.csv" 1001 AMTDUE)"
+[ "$paid" = "30.00,70.00" ] || fail "invoice 1001 paid,due after posting: $paid"
+zeph_data export VENDORS --output "$E2E_DIR/vendors_after.csv"
+due=$(column_of "$E2E_DIR/vendors_after.csv" ACME DUE)
+[ "$due" = "70.00" ] || fail "vendor ACME's balance after posting: $due"
 zeph_data check
 grep -q "placeholders: none left by stopped stations" "$E2E_DIR/.zeph-data.out" || fail "check: $(cat "$E2E_DIR/.zeph-data.out")"
 e2e_pass

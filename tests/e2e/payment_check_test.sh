@@ -9,8 +9,8 @@ e2e_begin payment_check
 E2E_FAKETIME="2026-03-15 10:30:00"
 
 zeph_data init --heading "Acme Supply"
-printf '%s\n' 'CODE,NAME,ADDRESS,CITY,STATE,PHONE1,TYPEMUS' \
-  'ACME,Acme Tools,1 Main St,Springfield,Il,2175551234,Active' >"$E2E_DIR/vendors.csv"
+printf '%s\n' 'CODE,NAME,ADDRESS,CITY,STATE,PHONE1,TYPEMUS,DUE' \
+  'ACME,Acme Tools,1 Main St,Springfield,Il,2175551234,Active,250.00' >"$E2E_DIR/vendors.csv"
 zeph_data import VENDORS "$E2E_DIR/vendors.csv"
 printf '%s\n' 'ORDER,INVOICENUM,COMPCODE,CUS_CODE,DATE,TOTAL,AMTPAID,AMTDUE' \
   '1001,501,CO1,ACME,2026-02-01,250.00,0,250.00' >"$E2E_DIR/invoices.csv"

@@ -11,9 +11,9 @@ e2e_begin payment_stations
 multi_user_program
 
 zeph_data init --heading "Acme Supply"
-printf '%s\n' 'CODE,NAME,ADDRESS,CITY,STATE,PHONE1,TYPEMUS' \
-  'ACME,Acme Tools,1 Main St,Springfield,Il,2175551234,Active' \
-  'BEST,Best Parts,2 Main St,Springfield,Il,2175551235,Active' >"$E2E_DIR/vendors.csv"
+printf '%s\n' 'CODE,NAME,ADDRESS,CITY,STATE,PHONE1,TYPEMUS,DUE' \
+  'ACME,Acme Tools,1 Main St,Springfield,Il,2175551234,Active,100.00' \
+  'BEST,Best Parts,2 Main St,Springfield,Il,2175551235,Active,50.00' >"$E2E_DIR/vendors.csv"
 zeph_data import VENDORS "$E2E_DIR/vendors.csv"
 printf '%s\n' 'ORDER,INVOICENUM,CUS_CODE,TOTAL,AMTPAID,AMTDUE' \
   '1001,501,ACME,100.00,0,100.00' '2001,601,BEST,50.00,0,50.00' >"$E2E_DIR/invoices.csv"

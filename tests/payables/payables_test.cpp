@@ -15,6 +15,7 @@
 
 #include "data/open_files.h"
 #include "data/records.h"
+#include "payables/posting.h"
 #include "payables/receipts.h"
 #include "runtime/accept.h"
 #include "runtime/dates.h"
@@ -84,9 +85,22 @@ class Payments : public ScreenDataTest {
     addVendor(VendorValues{.code = "ACME", .name = "Acme Tools", .city = "Springfield"});
     addVendor("BEST");
     g_posted.clear();
+    // The posting writes the payment (the form hands its write over): the stand-in
+    // writes it as the posting would, the stored copy rewritten or a new one added;
+    // what posting applies to invoices and balances is the posting's own tests'.
     zeph::overrideProcedure("SALESPOST", [] {
       g_posted.push_back({Mem.AmountDue, IN2.RECIEPTNUM, OR2.ORDER, VEN.CODE.clip()});
-      Mem.Action = 0;
+      const std::vector<uint8_t> payment = IN2.bytes();
+      if (Post.Before.RECIEPTNUM != 0) {
+        IN2.assign(Post.Before.bytes());
+        PAYMENTP.get(PaymentpRecord::RECIEPT);
+        IN2.assign(payment);
+        if (rt::errorCode() == 0) PAYMENTP.put();
+      } else {
+        PAYMENTP.add();
+      }
+      if (rt::errorCode() == 0) Mem.Action = 0;
+      rt::clearError();
     });
   }
   void TearDown() override {

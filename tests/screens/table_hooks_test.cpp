@@ -205,6 +205,57 @@ TEST_F(TableEngine, RefreshRunsEveryCycleAndItsRedrawAndLeaveAreActedOn) {
   EXPECT_EQ(calls, callsAtSecondKey + 1);             // the next cycle left
 }
 
+// Lines of several rows: each column on its own row of the line, the bar and
+// scrolling by the whole line. A hot key's NextLine moves the bar on as Down
+// does (scrolling at the page's end); a key that needs a record is not called
+// for a record another station deleted, whose page is filled again instead.
+TEST_F(TableEngine, SeveralRowLinesNextLineAndHotKeysThatNeedARecord) {
+  sSingleMulti = "M";
+  addVendor({.code = "AL", .name = "Al"});
+  addVendor({.code = "BE", .name = "Be"});
+  addVendor({.code = "CA", .name = "Ca"});
+  desc.pageRows = 2;
+  desc.lineHeight = 2;
+  desc.upMarkRow = desc.downMarkRow = 0;
+  desc.columns.push_back({.col = kCodeCol, .line = 2, .field = VEN.NAME.index(), .picture = "@s5"});
+  std::vector<std::string> called;
+  desc.hotKeys = {{key::F(8), [&](screens::TableRun&) {
+                     called.push_back(VEN.CODE.clip());
+                     return Change::NextLine;
+                   }, true}};
+  keys({0, key::F(8), 0, key::F(8), 0, key::Up, 0});
+  // Then BE vanishes under the bar before F8.
+  keys({key::F(8), 0, kReject});
+  bool removed = false;
+  desc.refresh = [&](screens::TableRun& run) {
+    if (!removed && called.size() == 2 && run.line() == 1 && VEN.CODE.clip() == "BE") {
+      OtherStation<VendorsRecord> other(data::vendorsDef());
+      other.buf.CODE = "BE";
+      other.file.get(VendorsRecord::VEND_KEY);
+      other.file.remove();
+      removed = true;
+    }
+    return Change::None;
+  };
+  run();
+  ASSERT_GE(snaps().size(), 5u);
+  const auto line = [](const Snapshot& s, int n) {
+    return rt::clip(s.at(kListRow + 2 * (n - 1), kCodeCol, 8)) + "/" +
+           rt::clip(s.at(kListRow + 2 * (n - 1) + 1, kCodeCol, 5));
+  };
+  EXPECT_EQ(line(snap(0), 1), "AL/Al") << snap(0).text;
+  EXPECT_EQ(line(snap(0), 2), "BE/Be");
+  EXPECT_EQ(snap(0).cell(kListRow + 1, kCodeCol).attr, kBarAttr);   // the bar covers both rows
+  EXPECT_EQ(snap(1).cell(kListRow + 2, kCodeCol).attr, kBarAttr);   // F8 on AL: the bar on BE
+  EXPECT_EQ(line(snap(2), 1), "BE/Be") << snap(2).text;             // F8 on BE: scrolled to CA
+  EXPECT_EQ(line(snap(2), 2), "CA/Ca");
+  EXPECT_EQ(snap(2).cell(kListRow + 3, kCodeCol).attr, kBarAttr);
+  EXPECT_TRUE(removed);
+  EXPECT_EQ(line(snap(4), 1), "AL/Al") << snap(4).text;             // BE gone, F8 not called for it
+  EXPECT_EQ(line(snap(4), 2), "CA/Ca");
+  EXPECT_EQ(called, (std::vector<std::string>{"AL", "BE"}));
+}
+
 TEST_F(TableEngine, OnEntryAndAfterOpenMayLeaveBeforeAnyKey) {
   twelve();
   Mem.Action = 0;
