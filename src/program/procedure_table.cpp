@@ -5,6 +5,8 @@
 #include "payables/payment_lists.h"
 #include "payables/posting.h"
 #include "reports/reports.h"
+#include "printing/printer_control.h"
+#include "printing/printer_screens.h"
 #include "printing/set_dest.h"
 #include "printing/show_cancel.h"
 #include "program/clean_report.h"
@@ -38,6 +40,12 @@ void installProcedureTable() {
       {"REPORTX", reports::REPORTX},
       {"SALESPOST", SALESPOST},
       {"POINTER1", POINTER1},
+      // The printers and the preparation of their codes for a report pass.
+      {"GETPRNCTL__", GETPRNCTL__},
+      {"UPDPRNCTL__", UPDPRNCTL__},
+      {"INITPC_PRN_", INITPC_PRN_},
+      {"INITPC_VIEW_", INITPC_VIEW_},
+      {"INITPC_DISK_", INITPC_DISK_},
   };
   setProcedureTable(table);
   // The report run's destination calls; the dialog (GETDEVICE_) is not in
@@ -46,6 +54,8 @@ void installProcedureTable() {
   destination.setDest = [](uint8_t d) { return SETDEST_(d); };
   destination.showCancel = [] { SHOWCANCEL_(); };
   destination.cleanRpt = CLEANRPT_;
+  destination.openPrinterControl = OPENPC_;
+  destination.closePrinterControl = [](int32_t here) { CLOSEPC_(here); };
   setReportDestination(destination);
 }
 

@@ -154,6 +154,7 @@ struct RptGroup {
   uint8_t PrnCtlOpen = 0;           // open flag of the printer-control file
   int16_t PrnCtlSize = 606;         // printer-control record size the program was built with
   uint8_t AskPrinter = 1;           // stop at the printer name after Printer is chosen
+  uint8_t PrinterUpdates = 1;       // the printer table offers add, change and delete
   int16_t SliceMs = 100;            // a report run's progress and keyboard look, at most once per this many ms
 };
 

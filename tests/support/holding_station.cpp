@@ -4,24 +4,44 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "runtime/errors.h"
 
-HoldingStation::HoldingStation(const std::string& code, int holdMs, const Action& whileHolding, int settleMs) {
+HoldingStation::HoldingStation(const std::string& code, int holdMs, const Action& whileHolding, int settleMs)
+    : HoldingStation(Target{&data::vendorsDef(), VendorsRecord::VEND_KEY,
+                            [code](rt::Record& r) { static_cast<VendorsRecord&>(r).CODE = code; }},
+                     holdMs,
+                     whileHolding ? RecordAction([whileHolding](rt::Record& r, rt::RecordFile& f) {
+                       whileHolding(static_cast<VendorsRecord&>(r), f);
+                     })
+                                  : RecordAction{},
+                     settleMs, true) {}
+
+HoldingStation::HoldingStation(const Target& target, int holdMs, const RecordAction& whileHolding, int settleMs)
+    : HoldingStation(target, holdMs, whileHolding, settleMs, false) {}
+
+HoldingStation::HoldingStation(const Target& target, int holdMs, const RecordAction& whileHolding, int settleMs,
+                               bool vendor) {
   int up[2];
   if (pipe(up) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
     close(up[0]);
-    VendorsRecord buf;
-    rt::RecordFile file(data::vendorsDef(), buf);
+    std::unique_ptr<rt::Record> buf;
+    if (vendor)
+      buf = std::make_unique<VendorsRecord>();
+    else
+      buf = std::make_unique<rt::Record>(*target.def);
+    rt::RecordFile file(*target.def, *buf);
     file.open(rt::OpenMode::Shared);
-    buf.CODE = code;
+    target.setKey(*buf);
     file.hold();
-    file.get(VendorsRecord::VEND_KEY);
+    file.get(target.key);
     const char c = rt::errorCode() == 0 ? 'h' : 'e';
     (void)!write(up[1], &c, 1);
     usleep(static_cast<useconds_t>(settleMs) * 1000);
-    if (whileHolding) whileHolding(buf, file);
+    if (whileHolding) whileHolding(*buf, file);
     const int status = rt::errorCode() == 0 ? 0 : 1;
     usleep(static_cast<useconds_t>(holdMs) * 1000);
     _exit(status);
