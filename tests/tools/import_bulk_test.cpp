@@ -205,8 +205,14 @@ TEST(Demo, KilledPartWayLeavesSoundFilesAndAClearRefusal) {
     _exit(127);
   }
   // Until the invoices are being loaded (their write log is there), then a kill.
+  // The log may come and go between two looks: sizes are taken without throwing.
   const fs::path wal = dir.path() / "MENU/DATA/ORDERAP.DAT-wal";
-  for (int i = 0; i < 2000 && !(fs::exists(wal) && fs::file_size(wal) > (1 << 20)); ++i)
+  auto walSize = [&] {
+    std::error_code ec;
+    const auto n = fs::file_size(wal, ec);
+    return ec ? std::uintmax_t{0} : n;
+  };
+  for (int i = 0; i < 2000 && walSize() <= (1 << 20); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   kill(pid, SIGKILL);
   int status = 0;
