@@ -34,17 +34,17 @@ void legend(std::vector<LayoutText>& texts, int row, int col, std::string keyNam
 
 }  // namespace
 
-screens::TableDesc codeTable(const CodeTableSpec& spec) {
+screens::TableDesc codeTable(const CodeTableSetup& setup) {
   screens::TableDesc d;
-  d.name = spec.name;
-  d.file = spec.file;
-  d.key = spec.key;
-  d.keyField = spec.codeField;
+  d.name = setup.name;
+  d.file = setup.file;
+  d.key = setup.key;
+  d.keyField = setup.codeField;
   d.pageRows = kLines;
 
   screens::WindowLayout& w = d.window;
   w.row = kTableRow;
-  w.col = spec.col;
+  w.col = setup.col;
   w.rows = 16;
   w.cols = kCols;
   w.attr = kWindow;
@@ -52,32 +52,32 @@ screens::TableDesc codeTable(const CodeTableSpec& spec) {
   w.boxes = {{.row = 4, .col = kBoxLeft, .rows = 10, .cols = kBoxRight - kBoxLeft + 1,
               .style = rt::FrameStyle::Single}};
   w.rules = {{.row = 6, .col = kBoxLeft, .cols = kBoxRight - kBoxLeft + 1, .style = rt::FrameStyle::Single}};
-  w.texts = {centred(1, spec.title), {3, 5, spec.locatorLabel, kLabel}, {5, 7, "Code", kLabel}};
-  for (const LayoutText& t : spec.headings) w.texts.push_back(t);
-  const std::string print = spec.printLegend;
+  w.texts = {centred(1, setup.title), {3, 5, setup.locatorLabel, kLabel}, {5, 7, "Code", kLabel}};
+  for (const LayoutText& t : setup.headings) w.texts.push_back(t);
+  const std::string print = setup.printLegend;
   legend(w.texts, 12, 14, print.substr(0, 2), print.substr(2));
   legend(w.texts, 14, 4, "^M", "ultiple Adds");
   legend(w.texts, 14, 22, "Del", " to Delete");
   legend(w.texts, 14, 39, "Ins", " to Add");
 
-  d.help = spec.help;
+  d.help = setup.help;
   d.listRow = kListRow;
   d.barCol = 7;
   d.barWidth = 4;
   d.listAttr = kWindow;
-  d.columns = {{.col = 8, .field = spec.codeField, .picture = "@s2"}};
+  d.columns = {{.col = 8, .field = setup.codeField, .picture = "@s2"}};
   d.locatorRow = 3;
-  d.locatorCol = spec.locatorCol;
+  d.locatorCol = setup.locatorCol;
   d.locatorPicture = "@s2";
-  d.locatorUpper = spec.locatorUpper;
+  d.locatorUpper = setup.locatorUpper;
   d.upMarkRow = kListRow;
   d.downMarkRow = kListRow + kLines - 1;
   d.markLeftCol = kBoxLeft;
   d.markRightCol = kBoxRight;
-  d.details = spec.details;
-  d.form = spec.form;
+  d.details = setup.details;
+  d.form = setup.form;
   // The listing reads the codes as they are now: the page is read again after it.
-  d.hotKeys = {{rt::key::F(5), [listing = spec.listing](screens::TableRun& run) {
+  d.hotKeys = {{rt::key::F(5), [listing = setup.listing](screens::TableRun& run) {
                   if (const zeph::Procedure print = zeph::findProcedure(listing)) {
                     print();
                     return Change::Refill;
@@ -85,41 +85,41 @@ screens::TableDesc codeTable(const CodeTableSpec& spec) {
                   run.notice("Printing is not available yet");
                   return Change::None;
                 }}};
-  d.at = spec.at;
+  d.at = setup.at;
   return d;
 }
 
-screens::FormDesc codeForm(CodeFormSpec spec) {
+screens::FormDesc codeForm(CodeFormSetup setup) {
   screens::FormDesc f;
-  f.name = spec.name;
-  f.file = spec.file;
-  f.key = spec.key;
+  f.name = setup.name;
+  f.file = setup.file;
+  f.key = setup.key;
 
   screens::WindowLayout& w = f.window;
   w.row = kFormRow;
-  w.col = spec.col;
-  w.rows = spec.rows;
+  w.col = setup.col;
+  w.rows = setup.rows;
   w.cols = kCols;
   w.attr = kWindow;
   w.frame = rt::FrameStyle::Double;
-  w.texts = {centred(2, spec.heading)};
-  for (LayoutText& t : spec.labels) w.texts.push_back(std::move(t));
+  w.texts = {centred(2, setup.heading)};
+  for (LayoutText& t : setup.labels) w.texts.push_back(std::move(t));
 
-  f.help = std::move(spec.help);
+  f.help = std::move(setup.help);
   f.leaveRow = 4;
   f.leaveCol = 44;
-  f.saveRow = spec.promptRow;
+  f.saveRow = setup.promptRow;
   f.saveCol = 42;
-  if (!spec.fields.empty()) spec.fields.front().isKey = true;
-  f.fields = std::move(spec.fields);
+  if (!setup.fields.empty()) setup.fields.front().isKey = true;
+  f.fields = std::move(setup.fields);
   screens::FormField prompt;
-  prompt.def = rt::PauseDef{.row = spec.promptRow, .col = 15, .text = "  Press ENTER to Continue  ", .attr = kPrompt};
+  prompt.def = rt::PauseDef{.row = setup.promptRow, .col = 15, .text = "  Press ENTER to Continue  ", .attr = kPrompt};
   f.fields.push_back(std::move(prompt));
   f.messageRow = 4;
   f.messageCol = 14;
   f.messageWidth = 30;
   f.messageAttr = kMessage;
-  f.at = spec.at;
+  f.at = setup.at;
   return f;
 }
 

@@ -31,7 +31,7 @@ inline constexpr int kLabel = rt::attr(14, 1);    // yellow on blue
 inline constexpr int kValue = rt::attr(11, 1);    // light cyan on blue
 
 // What differs between the code tables.
-struct CodeTableSpec {
+struct CodeTableSetup {
   std::string_view name;          // "TAXTBLE"
   screens::FileUse file;
   int key = 0;                    // the key on the code
@@ -50,10 +50,10 @@ struct CodeTableSpec {
   screens::TableLocations at;
 };
 
-screens::TableDesc codeTable(const CodeTableSpec& spec);
+screens::TableDesc codeTable(const CodeTableSetup& setup);
 
 // What differs between the code forms.
-struct CodeFormSpec {
+struct CodeFormSetup {
   std::string_view name;          // "TAXFORM"
   screens::FileUse file;
   int key = 0;                    // the unique key the code must not duplicate
@@ -66,7 +66,7 @@ struct CodeFormSpec {
   screens::FormLocations at;
 };
 
-screens::FormDesc codeForm(CodeFormSpec spec);
+screens::FormDesc codeForm(CodeFormSetup setup);
 
 // An entry field of a code form.
 screens::FormField entry(int row, int col, std::string picture, rt::Binding value, unsigned options,
