@@ -17,7 +17,7 @@
 #include <string>
 
 #include "data/records.h"
-#include "payables/kept_record.h"
+#include "payables/list_call.h"
 #include "payables/payment_lists.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
@@ -39,19 +39,8 @@ constexpr int kPageRows = 8;
 
 struct ChecksCall {
   std::string code;   // the vendor, padded to the code's width
-  int16_t action = 0;
-  KeptRecord vendor{VENDORS};
-  KeptRecord payment{PAYMENTP};
+  ViewListCall call{&VENDORS, &PAYMENTP};
 };
-
-screens::KeyRange vendorRange(const std::string& code) {
-  const int field = IN2.CUS_CODE.index();
-  return {
-      .setLow = [field, code](rt::Record& r) { r.setString(field, code); },
-      .setHigh = [field, code](rt::Record& r) { r.setString(field, code); },
-      .contains = [field, code](const rt::Record& r) { return r.getString(field) == code; },
-  };
-}
 
 screens::WindowLayout checksWindow() {
   screens::WindowLayout w;
@@ -103,7 +92,7 @@ screens::TableDesc checksTable(ChecksCall& c) {
   d.key = PaymentpRecord::CHECK;
   d.keyField = IN2.CHKNUM.index();
   d.pageRows = kPageRows;
-  d.range = vendorRange(c.code);
+  d.range = vendorRange(IN2.CUS_CODE.index(), c.code);
   d.window = checksWindow();
   d.help = "CHKTBL";
   d.listRow = 12;
@@ -129,14 +118,10 @@ screens::TableDesc checksTable(ChecksCall& c) {
       {.row = 6, .col = 20, .picture = "@s35", .value = rt::Binding(VEN.NAME), .attr = kValue},
       {.row = 7, .col = 29, .picture = "@p(###) ###-####", .value = rt::Binding(VEN.PHONE1), .attr = kValue},
   };
-  d.addAllowed = d.changeAllowed = d.deleteAllowed = false;
-  d.answersInsert = d.answersCopy = d.answersDelete = d.answersMultiAdd = false;
+  lookOnly(d);
   d.settings = [](BrowseGroup& b) { b.LocateContext = 1; };
   d.onEntry = [&c] {
-    c.vendor.take();
-    c.payment.take();
-    c.action = Mem.Action;
-    Mem.Action = 0;   // a list to look at, whatever the form's request
+    c.call.enter();
     return Change::None;
   };
   d.afterOpen = [&c](screens::TableRun&) {
@@ -148,9 +133,7 @@ screens::TableDesc checksTable(ChecksCall& c) {
     return Change::None;
   };
   d.onLeave = [&c](screens::TableRun&) {
-    c.vendor.giveBack();
-    c.payment.giveBack();
-    Mem.Action = c.action;
+    c.call.leave();
   };
   d.at = {.lineRead = "ZEPH24/382",
           .forwardRead = "ZEPH24/484",

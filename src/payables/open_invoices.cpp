@@ -20,6 +20,7 @@
 
 #include "data/records.h"
 #include "payables/kept_record.h"
+#include "payables/list_call.h"
 #include "payables/payment_lists.h"
 #include "runtime/errors.h"
 #include "runtime/expr.h"
@@ -52,15 +53,6 @@ struct OpenInvoices {
 
 bool isOpen(const rt::Record& r) { return r.getInt(OR2.AMTDUE.index()) > 0; }
 bool listable(const rt::Record& r) { return isOpen(r) && r.getInt(OR2.INVOICENUM.index()) != 0; }
-
-screens::KeyRange vendorRange(const std::string& code) {
-  const int field = OR2.CUS_CODE.index();
-  return {
-      .setLow = [field, code](rt::Record& r) { r.setString(field, code); },
-      .setHigh = [field, code](rt::Record& r) { r.setString(field, code); },
-      .contains = [field, code](const rt::Record& r) { return r.getString(field) == code; },
-  };
-}
 
 screens::WindowLayout invoicesWindow() {
   screens::WindowLayout w;
@@ -147,7 +139,7 @@ screens::TableDesc invoicesTable(OpenInvoices& s) {
   d.key = OrderapRecord::CUST_INV;
   d.keyField = OR2.INVOICENUM.index();
   d.pageRows = kPageRows;
-  d.range = vendorRange(s.code);
+  d.range = vendorRange(OR2.CUS_CODE.index(), s.code);
   d.filter = listable;
   d.window = invoicesWindow();
   d.help = "VENOPEN";
@@ -177,8 +169,7 @@ screens::TableDesc invoicesTable(OpenInvoices& s) {
        .value = rt::Binding::number([&s] { return static_cast<double>(s.totalCents) / 100.0; }, [](double) {}),
        .attr = kValue},
   };
-  d.addAllowed = d.changeAllowed = d.deleteAllowed = false;
-  d.answersInsert = d.answersCopy = d.answersDelete = d.answersMultiAdd = false;
+  lookOnly(d);
   d.onEntry = [&s] {
     s.vendor.take();
     s.invoice.take();

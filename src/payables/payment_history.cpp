@@ -18,7 +18,7 @@
 #include <string>
 
 #include "data/records.h"
-#include "payables/kept_record.h"
+#include "payables/list_call.h"
 #include "payables/payment_lists.h"
 #include "runtime/expr.h"
 #include "runtime/screen.h"
@@ -37,18 +37,8 @@ constexpr int kPageRows = 15;
 
 struct HistoryCall {
   std::string code;   // the vendor, padded to the code's width
-  int16_t action = 0;
-  KeptRecord payment{PAYMENTP};
+  ViewListCall call{&PAYMENTP};
 };
-
-screens::KeyRange vendorRange(const std::string& code) {
-  const int field = IN2.CUS_CODE.index();
-  return {
-      .setLow = [field, code](rt::Record& r) { r.setString(field, code); },
-      .setHigh = [field, code](rt::Record& r) { r.setString(field, code); },
-      .contains = [field, code](const rt::Record& r) { return r.getString(field) == code; },
-  };
-}
 
 screens::WindowLayout historyWindow() {
   screens::WindowLayout w;
@@ -83,7 +73,7 @@ screens::TableDesc historyTable(HistoryCall& h) {
   d.key = PaymentpRecord::CUST_INV;
   d.keyField = IN2.INVOICENUM.index();
   d.pageRows = kPageRows;
-  d.range = vendorRange(h.code);
+  d.range = vendorRange(IN2.CUS_CODE.index(), h.code);
   d.window = historyWindow();
   d.help = "CUSHISPY";
   d.listRow = 8;
@@ -105,12 +95,9 @@ screens::TableDesc historyTable(HistoryCall& h) {
   d.downMarkRow = 8 + kPageRows - 1;
   d.markLeftCol = 1;
   d.markRightCol = 65;
-  d.addAllowed = d.changeAllowed = d.deleteAllowed = false;
-  d.answersInsert = d.answersCopy = d.answersDelete = d.answersMultiAdd = false;
+  lookOnly(d);
   d.onEntry = [&h] {
-    h.payment.take();
-    h.action = Mem.Action;
-    Mem.Action = 0;   // a list to look at, whatever the form's request
+    h.call.enter();
     return Change::None;
   };
   d.afterOpen = [&h](screens::TableRun&) {
@@ -121,8 +108,7 @@ screens::TableDesc historyTable(HistoryCall& h) {
     return Change::None;
   };
   d.onLeave = [&h](screens::TableRun&) {
-    h.payment.giveBack();
-    Mem.Action = h.action;
+    h.call.leave();
   };
   d.at = {.lineRead = "ZEPH09/382",
           .forwardRead = "ZEPH09/484",
