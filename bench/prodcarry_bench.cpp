@@ -34,7 +34,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +53,7 @@
 #include "services/globals.h"
 #include "support/pty.h"
 #include "vendors/vendors.h"
+#include "key_timing.h"
 #include "measure.h"
 #include "run_program.h"
 
@@ -61,57 +61,12 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace key = rt::key;
-using Clock = std::chrono::steady_clock;
 
-constexpr int kReject = 279;
 constexpr int64_t kPaged = 12;   // products of each measured vendor: two pages
 
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-double median(const std::vector<double>& v) { return bench::spreadOf(v).median; }
-
-struct Step {
-  std::string name;
-  int key;
-};
-
-// The keys, and what each cost. Nothing is typed ahead: a look at the keyboard
-// finds no key waiting, so each key is handled on its own.
-class TimedKeys : public rt::KeySource {
- public:
-  TimedKeys(std::vector<Step> steps, Pty& pty) : steps_(std::move(steps)), pty_(pty) {}
-  void start() {
-    current_ = "open";
-    readsBefore_ = screens::tableReads();
-    handedOver_ = Clock::now();
-  }
-  int readKey(int timeoutMs) override {
-    if (timeoutMs == 0) return 0;
-    if (!current_.empty()) {
-      times[current_].push_back(msSince(handedOver_));
-      reads[current_] = std::max(reads[current_], screens::tableReads() - readsBefore_);
-    }
-    pty_.drain(1, 3);   // what the terminal received, so that it never fills up
-    if (next_ >= steps_.size()) {
-      current_.clear();
-      return kReject;
-    }
-    const Step& s = steps_[next_++];
-    current_ = s.name;
-    readsBefore_ = screens::tableReads();
-    handedOver_ = Clock::now();
-    return s.key;
-  }
-  std::map<std::string, std::vector<double>> times;
-  std::map<std::string, int64_t> reads;
-
- private:
-  std::vector<Step> steps_;
-  Pty& pty_;
-  size_t next_ = 0;
-  std::string current_;
-  int64_t readsBefore_ = 0;
-  Clock::time_point handedOver_;
-};
+using bench::median;
+using bench::TimedKeys;
+using Step = bench::KeyStep;
 
 // A list of two pages: every key that moves in it, the paging keys past its ends.
 std::vector<Step> pagingScript() {
@@ -249,22 +204,11 @@ int main(int argc, char** argv) {
   }
 
   Pty pty;
-  std::string why;
-  auto backend = rt::TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "xterm-256color", &why);
-  if (!pty.ok() || !backend) {
-    std::fprintf(stderr, "prodcarry_bench: cannot start the terminal backend: %s\n", why.c_str());
-    return 1;
-  }
-  rt::setScreen(std::make_unique<rt::Screen>(std::move(backend)));
+  if (!bench::startTerminal(pty, "prodcarry_bench")) return 1;
 
   // Round 0 of each warms the page cache and is not counted.
-  std::map<int, std::vector<Round>> runs;
-  for (int round = 0; round <= rounds; ++round)
-    for (int i = 0; i < 2; ++i) {
-      const int n = (round % 2 == 0) == (i == 0) ? small : large;
-      Round r = runRound(dir / std::to_string(n), picks[n], pty);
-      if (round > 0) runs[n].push_back(std::move(r));
-    }
+  auto runs = bench::interleavedRounds(small, large, rounds,
+                                       [&](int n) { return runRound(dir / std::to_string(n), picks[n], pty); });
 
   // Per size, vendor and keystroke: the median over the rounds, the most read.
   std::map<int, std::map<std::string, std::map<std::string, int64_t>>> reads;

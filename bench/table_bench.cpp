@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +39,7 @@
 #include "screens/table.h"
 #include "screens/table_probe.h"
 #include "vendors/vendors.h"
+#include "key_timing.h"
 #include "measure.h"
 #include "run_program.h"
 #include "runtime/terminal.h"
@@ -50,9 +50,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace key = rt::key;
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 // The keys, and what each cost. Nothing is ever typed ahead: a look at the
 // keyboard finds no key waiting, so every key is handled on its own.
@@ -117,8 +117,6 @@ std::vector<TimedKeys::Step> script() {
   return s;
 }
 
-double median(const std::vector<double>& v) { return bench::spreadOf(v).median; }
-
 // One round on one company: per keystroke the median time and bytes of the script.
 struct Round {
   double openMs = 0;
@@ -175,22 +173,10 @@ int main(int argc, char** argv) {
   }
 
   Pty pty;
-  std::string why;
-  auto backend = rt::TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "xterm-256color", &why);
-  if (!pty.ok() || !backend) {
-    std::fprintf(stderr, "table_bench: cannot start the terminal backend: %s\n", why.c_str());
-    return 1;
-  }
-  rt::setScreen(std::make_unique<rt::Screen>(std::move(backend)));
+  if (!bench::startTerminal(pty, "table_bench")) return 1;
 
   // Round 0 of each warms the page cache and is not counted.
-  std::map<int, std::vector<Round>> runs;
-  for (int round = 0; round <= rounds; ++round)
-    for (int i = 0; i < 2; ++i) {
-      const int n = (round % 2 == 0) == (i == 0) ? small : large;
-      Round r = runTable(dir / std::to_string(n), pty);
-      if (round > 0) runs[n].push_back(std::move(r));
-    }
+  auto runs = bench::interleavedRounds(small, large, rounds, [&](int n) { return runTable(dir / std::to_string(n), pty); });
 
   for (int n : {small, large}) {
     const std::vector<Round>& rs = runs[n];
