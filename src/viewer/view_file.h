@@ -62,7 +62,7 @@ class ViewFile {
   // Their starts are those the index will give them (a line feed followed by
   // neither a marker byte nor a long run of carriage returns always ends a
   // line, whatever came before). False when the index is near enough to the
-  // end that reading on costs little, or when no such line end lies within
+  // end (within `near` bytes) that reading on costs little, or when no such line end lies within
   // kTailReach of the end: the caller reads forward then. False with a status
   // that is not ok on a read error.
   struct Tail {
@@ -71,7 +71,7 @@ class ViewFile {
   };
   static constexpr uint64_t kTailNear = uint64_t{4} << 20;
   static constexpr uint64_t kTailReach = uint64_t{1} << 20;
-  bool findTail(size_t want, Tail& tail, rt::FileStatus& status);
+  bool findTail(size_t want, Tail& tail, rt::FileStatus& status, uint64_t near = kTailNear);
   // The content of the line that starts at `start` and ends at `end` (from a Tail).
   rt::FileStatus contentAt(uint64_t start, uint64_t end, std::string& out);
 

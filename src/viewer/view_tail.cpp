@@ -33,7 +33,7 @@ size_t sureStart(const uint8_t* b, size_t from, size_t n) {
 
 }  // namespace
 
-bool ViewFile::findTail(size_t want, Tail& tail, rt::FileStatus& status) {
+bool ViewFile::findTail(size_t want, Tail& tail, rt::FileStatus& status, uint64_t near) {
   status = {};
   tail = {};
   if (!file_.isOpen() || endFound_ || want == 0) return false;
@@ -41,7 +41,7 @@ bool ViewFile::findTail(size_t want, Tail& tail, rt::FileStatus& status) {
   status = file_.size(size);
   if (!status.ok()) return false;
   const uint64_t floor = index_.end();  // a line starts there for certain
-  if (size <= floor || size - floor <= kTailNear) return false;
+  if (size <= floor || size - floor <= near) return false;
 
   std::vector<uint8_t> bytes;
   for (uint64_t back = uint64_t{64} << 10; back <= kTailReach; back *= 2) {
