@@ -215,7 +215,8 @@ void ctrlPgDn(ViewState& st) {
   if (!st.endKnown) {
     viewer::ViewFile& file = viewer::viewedFile();
     rt::FileStatus status;
-    if (file.findTail(static_cast<size_t>(st.page()), st.tail, status)) {
+    const auto want = static_cast<size_t>(st.page());
+    if (file.findTail(want, st.tail, status) && st.tail.starts.size() == want) {
       st.tailShown = true;
       return;
     }

@@ -44,15 +44,17 @@ bool ViewFile::findTail(size_t want, Tail& tail, rt::FileStatus& status, uint64_
   if (size <= floor || size - floor <= near) return false;
 
   std::vector<uint8_t> bytes;
-  for (uint64_t back = uint64_t{64} << 10; back <= kTailReach; back *= 2) {
-    const uint64_t from = size - back;
-    bytes.resize(static_cast<size_t>(back));
+  for (uint64_t back = uint64_t{64} << 10;; back *= 2) {
+    // Back as far as the index's end, a line start for certain, at most.
+    const bool toFloor = back >= size - floor;
+    const uint64_t from = toFloor ? floor : size - back;
+    bytes.resize(static_cast<size_t>(size - from));
     size_t got = 0;
     status = file_.readAt(from, bytes.data(), bytes.size(), got);
     if (!status.ok()) return false;
     if (got < bytes.size()) return false;  // the file shrank: read forward, which says so
     const size_t n = bytes.size();
-    size_t off = sureStart(bytes.data(), 0, n);
+    size_t off = toFloor ? 0 : sureStart(bytes.data(), 0, n);
     std::vector<uint64_t> starts;
     while (off < n) {
       Piece piece = nextPiece(bytes.data() + off, n - off, true);
@@ -60,13 +62,14 @@ bool ViewFile::findTail(size_t want, Tail& tail, rt::FileStatus& status, uint64_
       starts.push_back(from + off);
       off += piece.length;
     }
-    if (starts.size() >= want) {
-      tail.starts.assign(starts.end() - static_cast<std::ptrdiff_t>(want), starts.end());
+    if (starts.size() >= want || (toFloor && !starts.empty())) {
+      const size_t keep = std::min(want, starts.size());
+      tail.starts.assign(starts.end() - static_cast<std::ptrdiff_t>(keep), starts.end());
       tail.end = size;
       return true;
     }
+    if (toFloor || back >= kTailReach) return false;
   }
-  return false;
 }
 
 rt::FileStatus ViewFile::contentAt(uint64_t start, uint64_t end, std::string& out) {

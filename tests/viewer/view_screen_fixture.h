@@ -15,13 +15,14 @@
 #include "viewer/viewer.h"
 #include "viewer_fixture.h"
 
-// The screen at every wait (a read that may wait: a look without waiting
-// records nothing), then the key.
+// The screen as it stood when each key was handed over (to a wait or to a
+// look at the keyboard), one shot per key.
 class RecordingKeys : public rt::ScriptedKeys {
  public:
   explicit RecordingKeys(std::deque<int> keys) : rt::ScriptedKeys(std::move(keys)) {}
   int readKey(int timeoutMs) override {
-    if (timeoutMs != 0) {
+    const int k = rt::ScriptedKeys::readKey(timeoutMs);
+    if (k != 0) {
       std::vector<std::string> rows;
       for (int r = 1; r <= rt::kRows; ++r) rows.push_back(rt::screen().rowText(r));
       screens.push_back(std::move(rows));
@@ -29,7 +30,7 @@ class RecordingKeys : public rt::ScriptedKeys {
       for (int r = 1; r <= rt::kRows; ++r) colours.push_back(rt::screen().cell(r, 1).attr);
       firstColumnColours.push_back(std::move(colours));
     }
-    return rt::ScriptedKeys::readKey(timeoutMs);
+    return k;
   }
   std::vector<std::vector<std::string>> screens;            // rows 1..25 as [0..24]
   std::vector<std::vector<uint8_t>> firstColumnColours;     // colour of column 1, rows 1..25
