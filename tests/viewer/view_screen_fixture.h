@@ -91,8 +91,15 @@ class ViewScreenTest : public ViewerTest {
     return out;
   }
 
+
+ public:
   // Keys and typed text in one list: K{rt::key::Down} + "total" + rt::key::Enter.
   struct K : std::vector<int> {
+    K times(int k, int n) const {
+      K out = *this;
+      out.insert(out.end(), static_cast<size_t>(n), k);
+      return out;
+    }
     K(std::initializer_list<int> k = {}) : std::vector<int>(k) {}
     K operator+(int k) const {
       K out = *this;
@@ -106,5 +113,7 @@ class ViewScreenTest : public ViewerTest {
     }
   };
 
+
+ protected:
   RecordingKeys* recorder_ = nullptr;
 };
