@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# `zeph view FILE` on a statement report: the first screen, frozen heading rows,
+# a search for a vendor near the end, a range marked; the key help; Esc ends
+# the program. A file that cannot be viewed is refused before the terminal is
+# touched.
+source "$(dirname "$0")/lib.sh"
+e2e_begin viewer
+
+cp "$(dirname "$0")/fixtures/viewer_statement.txt" "$E2E_DIR/STATEMNT.TXT"
+zeph_start view STATEMNT.TXT
+wait_for "*** Start of Report ***"
+expect_row 2 "VENDOR STATEMENTS"
+expect_row 25 "Rows:1-23"
+expect_row 25 "Marked:ALL"
+
+# Three heading rows frozen (R, the bar two rows down, Enter).
+press r Down Down Enter
+wait_stable
+
+# Search, in small letters, for a vendor near the end: its first line comes to
+# the first scrolling row, under the frozen heading.
+press s
+wait_for " Search "
+type_text "zenith"
+press Enter
+wait_for "*** Found ***"
+expect_row 2 "VENDOR STATEMENTS"
+expect_row 3 "Vendor   Name"
+expect_row 5 "V00171   ZENITH OFFICE SUPPLY           IN002400"
+expect_row 25 "Rows:148-160"   # the report ends at line 160
+
+# Mark its four invoices and its total: T on row 5, B on row 9.
+press t
+wait_for "Mark Top Line"
+press Down Down Down Enter
+wait_for "*** Top Line Marked ***"
+expect_row 25 "Marked:148-END"
+press b
+wait_for "Mark Bottom Line"
+for _ in $(seq 15); do press Up; done
+press Enter
+wait_for "*** Bottom Line Marked ***"
+expect_row 25 "Marked:148-152"
+
+# Search again finds the vendor's next line; the end is the last line on row 24.
+press a
+wait_for "*** Found ***"
+expect_row 5 "V00171   ZENITH OFFICE SUPPLY           IN002401"
+press C-PageDown
+wait_for "*** End of Report ***"
+expect_row 24 "End of statements"
+expect_row 25 "Rows:141-160"
+
+press F1
+wait_for "View Help"
+press x
+wait_gone "View Help"
+esc
+expect_exit 0
+
+# Refused before the terminal is touched.
+out=$("$ZEPH_BIN" view "$E2E_DIR/NOSUCH.TXT" 2>&1) && fail "a missing file was viewed"
+case $out in *"NOSUCH.TXT"*"No such file"*) ;; *) fail "unexpected message: $out" ;; esac
+e2e_pass
