@@ -176,6 +176,8 @@ bool countTail(ViewState& st, const viewer::StopCheck& stop, bool& failed) {
 // from the end.
 int nextKey(ViewState& st) {
   rt::Keyboard& kb = rt::keyboard();
+  // The end is seen before the count begins.
+  if (st.tailShown) rt::screen().flush();
   while (st.tailShown && kb.peek() == 0) {
     bool failed = false;
     if (countTail(st, [&kb] { return kb.peek() != 0; }, failed)) {
