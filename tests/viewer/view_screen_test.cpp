@@ -272,3 +272,47 @@ TEST(RangeText, TakesACompactFormWhenThePlainOneDoesNotFitNeverACutOne) {
 }
 
 }  // namespace
+
+#include "support/program_end.h"
+
+namespace {
+
+TEST_F(ViewScreenTest, AFileThatCannotBeOpenedIsSaidAndTheViewerReturns) {
+  auto source = std::make_unique<RecordingKeys>(std::deque<int>{'x'});
+  recorder_ = source.get();
+  rt::keyboard().setSource(std::move(source));
+  Mem.Device = "KEPT";
+  VIEW_("NOSUCH.TXT");
+  ASSERT_EQ(shotCount(), 1u);
+  EXPECT_NE(rowOf(shot(0), 25).find("Cannot open NOSUCH.TXT, Error: "), std::string::npos) << rowOf(shot(0), 25);
+  EXPECT_EQ(Mem.Device, "KEPT");
+}
+
+TEST_F(ViewScreenTest, TheIdleDisplaysAreOffWhileViewingAndComeBackAfterwards) {
+  Clock.MemoryOn = 1;
+  Clock.TimeOn = 1;
+  uint8_t during = 9;
+  auto source = std::make_unique<rt::ScriptedKeys>();
+  source->onExhausted = [&during] {
+    during = static_cast<uint8_t>(Clock.MemoryOn + Clock.TimeOn + Clock.DateOn + Clock.PathOn);
+    return static_cast<int>(RejectKey);
+  };
+  rt::keyboard().setSource(std::move(source));
+  write("REPORT.TXT", "x\n");
+  VIEW_("REPORT.TXT");
+  EXPECT_EQ(during, 0);
+  EXPECT_EQ(Clock.MemoryOn, 1);
+  EXPECT_EQ(Clock.TimeOn, 1);
+}
+
+TEST_F(ViewScreenTest, PointingWithAnotherKindIsAProgrammingErrorThatEndsTheProgram) {
+  auto source = std::make_unique<RecordingKeys>(std::deque<int>{'x'});
+  recorder_ = source.get();
+  rt::keyboard().setSource(std::move(source));
+  int64_t n = 1;
+  EXPECT_EQ(runExpectingEnd([&] { VIEWPOINT_('Q', n); }), 1);
+  ASSERT_EQ(shotCount(), 1u);
+  EXPECT_NE(rowOf(shot(0), 25).find("Invalid call to ViewPoint_().  Must be R/C/L!"), std::string::npos);
+}
+
+}  // namespace
