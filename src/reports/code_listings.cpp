@@ -27,7 +27,8 @@ ReportField code(int col, const rt::StringField& f) {
 
 // What the three listings share: the whole file in key order, the report access
 // level and run-again option as they are at the call, 52 lines to a page, the
-// closing section.
+// closing section. They ask tag table 0, "no tagging": every record is kept
+// whatever the tag file says, so `tags` has no `tagged` check.
 ReportDesc listing(ReportDesc d) {
   d.access = &Access.Report;
   d.runAgain = Rpt.RunAgain != 0;
