@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -164,6 +165,21 @@ TEST_F(GetDevice, LeavingScreenRemovesItsFileAndPickingItAgainKeepsOne) {
   EXPECT_EQ(ask(), 1);
   EXPECT_EQ(temporaryFiles(), std::vector<std::string>{Mem.Device});
   releaseRandomFile(Mem.Device);
+}
+
+TEST_F(GetDevice, ScreenWithNoTemporaryNameLeftSaysWhyAndStaysOnTheMenu) {
+  std::ofstream("$TR12345.TMP") << "another station's";
+  setRandomFileDraw([] { return 12345; });   // every draw taken
+  keys({'S', 0, 'D', 0, kReject});
+  EXPECT_EQ(ask(), 0);
+  ASSERT_EQ(snaps().size(), 2u);
+  const Snapshot& s = snap(0);
+  EXPECT_NE(trimmed(s.at(DR(2), DC(10), 30)), "") << s.text;
+  EXPECT_EQ(trimmed(s.at(DR(3), DC(17), 7)), "") << "no destination chosen";
+  EXPECT_EQ(trimmed(s.at(DR(4), DC(17), 32)), "");
+  EXPECT_EQ(s.cursorRow, 0) << "the menu waits, cursor hidden";
+  EXPECT_EQ(snap(1).at(DR(3), DC(17), 7), "Disk   ") << "another destination can be picked";
+  EXPECT_EQ(temporaryFiles(), std::vector<std::string>{"$TR12345.TMP"});
 }
 
 TEST_F(GetDevice, RefusedFileNamesShowTheCheckAndKeepTheCursorOnTheName) {
