@@ -37,7 +37,7 @@ Dialog g;
 
 zeph::ReportDestination standIns() {
   zeph::ReportDestination d;
-  d.getDevice = [](uint8_t& dest, int16_t& copies) {
+  d.getDevice = [](uint8_t& dest, int16_t& copies, bool) {
     ++g.calls;
     dest = 1;
     copies = g.copies;
