@@ -35,13 +35,13 @@ namespace viewer {
 
 void printCommand(ViewState& st) {
   const zeph::ReportDestination& calls = zeph::reportDestination();
-  if (!calls.getDeviceFromViewer) {
+  if (!calls.getDevice) {
     PAUSEMSG_("GETDEVICE_ is not available yet");
     return;
   }
   uint8_t destination = 1;
   int16_t copies = 1;
-  if (!calls.getDeviceFromViewer(destination, copies)) return;
+  if (!calls.getDevice(destination, copies, true)) return;
   if (destination == kDisk) {
     std::string_view refusal = diskNameRefusal(Mem.Device);
     if (refusal.empty() && isViewedFile(Mem.Device)) refusal = "Name is the report on screen";

@@ -47,12 +47,13 @@ TEST_F(CleanReport, DiskIsCleanedScreenRemovedWhenOwnPrinterLeftAlone) {
   };
   rt::keyboard().setSource(std::move(source));
   zeph::CLEANRPT_(2);
+  // The source above refers to `shown`: a plain one for the rest.
+  rt::keyboard().setSource(std::make_unique<rt::ScriptedKeys>(std::deque<int>{RejectKey}));
   EXPECT_EQ(shown.substr(0, 16), "VENDOR STATEMENT");
   EXPECT_FALSE(fs::exists(Mem.Device));
 
   write("$TR12345.TMP", "another station's");
   Mem.Device = "$TR12345.TMP";
-  keys({RejectKey});
   zeph::CLEANRPT_(2);
   EXPECT_EQ(slurp("$TR12345.TMP"), "another station's");
 

@@ -20,6 +20,7 @@ struct Answer {
   int16_t copies = 1;
   std::string device = "OUT.TXT";
   int calls = 0;
+  bool fromViewer = false;
 };
 Answer& answer() {
   static Answer a;
@@ -33,7 +34,8 @@ class ViewPrintTest : public ViewScreenTest {
     answer() = {};
     savedDevices_ = rt::deviceSettings();
     zeph::ReportDestination calls;
-    calls.getDeviceFromViewer = [](uint8_t& destination, int16_t& copies) {
+    calls.getDevice = [](uint8_t& destination, int16_t& copies, bool fromViewer) {
+      answer().fromViewer = fromViewer;
       ++answer().calls;
       destination = answer().destination;
       copies = answer().copies;
@@ -68,6 +70,7 @@ TEST_F(ViewPrintTest, DiskGetsTheMarkedLinesAsCleanTextAndAllWhenNothingIsMarked
   EXPECT_EQ(slurp("OUT.TXT"), "L003 bold\r\nL004 bold\r\nL005 bold\r\n");
   EXPECT_EQ(slurp("REPORT.TXT"), report);
   EXPECT_EQ(Mem.Device, "");  // as it was before the viewer
+  EXPECT_TRUE(answer().fromViewer);  // Printer and Disk only
 
   // Nothing marked: every line, also those not yet read.
   runView(numbered(300), {'P', 0});

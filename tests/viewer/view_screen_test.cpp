@@ -300,6 +300,7 @@ TEST_F(ViewScreenTest, TheIdleDisplaysAreOffWhileViewingAndComeBackAfterwards) {
   rt::keyboard().setSource(std::move(source));
   write("REPORT.TXT", "x\n");
   VIEW_("REPORT.TXT");
+  rt::keyboard().setSource(std::make_unique<rt::ScriptedKeys>());  // the one above refers to `during`
   EXPECT_EQ(during, 0);
   EXPECT_EQ(Clock.MemoryOn, 1);
   EXPECT_EQ(Clock.TimeOn, 1);
