@@ -27,7 +27,7 @@
 //
 // Frozen rows keep the lines they showed when frozen; the scrolling rows below
 // them go on from there, so row r of the screen (2..24) shows line top + r - 2
-// of the file ("top" as the Part's state names it), and the Rows value names
+// of the file (top: ViewState::top), and the Rows value names
 // the lines of the scrolling rows: top + frozen rows ... top + 22 (no further
 // than the last line once the end is known). PgDn and Ctrl-PgDn stop with the
 // last line on row 24, and "*** End of Report ***" shows when it is there.
