@@ -51,7 +51,9 @@ void printCommand(ViewState& st) {
     }
   }
   for (int16_t copy = 0; copy < std::max<int16_t>(copies, 1); ++copy) {
-    if (!VIEWPRINT_(Mem.Device, st)) return;
+    const int16_t printed = VIEWPRINT_(Mem.Device, st);
+    // A Disk file stopped part way is tidied too: what it holds is clean text.
+    if (printed != 1 && !(printed == kViewStopped && destination == kDisk)) return;
     if (destination == kDisk) {
       FIXFILE_(Mem.Device);
       if (rt::errorCode() != 0) {
@@ -59,19 +61,20 @@ void printCommand(ViewState& st) {
         return;
       }
     }
+    if (printed != 1) return;
   }
 }
 
 }  // namespace viewer
 
-bool VIEWPRINT_(std::string_view device, viewer::ViewState& st) {
+int16_t VIEWPRINT_(std::string_view device, viewer::ViewState& st) {
   const zeph::ReportDestination& calls = zeph::reportDestination();
   int32_t here = 0;
   if (calls.openPrinterControl) calls.openPrinterControl(here);
-  auto done = [&](bool printed) {
+  auto nothing = [&] {
     closeStatusLine();
     if (calls.closePrinterControl) calls.closePrinterControl(here);
-    return printed;
+    return int16_t{0};
   };
   openStatusLine();
   const int64_t from = st.markedTop ? st.markedTop : 1;
@@ -83,20 +86,20 @@ bool VIEWPRINT_(std::string_view device, viewer::ViewState& st) {
       int16_t r = VIEWREAD__(INT64_MAX, buffer, 1, 1, st.linesKnown, st.endKnown, viewer::escapeStop());
       if (r == kViewStopped) {
         Mem.Message = std::string(viewer::kPrintingStopped);
-        return done(false);
+        return nothing();
       }
       if (r == kViewError) {
-        closeStatusLine();
-        showError();
-        openStatusLine();
-        return done(false);
+        const std::string why = rt::errorText();
+        nothing();
+        PAUSEMSG_("Error:  " + why, Msg.Justify, 1, 20);
+        return kViewError;
       }
     }
     to = st.linesKnown;
   }
   if (to < from) {
     Mem.Message = std::string(viewer::kNothingToPrint);
-    return done(false);
+    return nothing();
   }
   SETMESSAGE_(VIEWMSG_(13), Msg.Justify, Msg.StatusBeep, static_cast<uint8_t>(Msg.Fore + 16), Msg.Back);
   const std::string_view codes(reinterpret_cast<const char*>(PC_.data()), static_cast<size_t>(PC_.size()));
@@ -105,5 +108,5 @@ bool VIEWPRINT_(std::string_view device, viewer::ViewState& st) {
   if (r == kViewError) showError();
   if (r == kViewStopped) Mem.Message = std::string(viewer::kPrintingStopped);
   if (calls.closePrinterControl) calls.closePrinterControl(here);
-  return r == 1;
+  return r;
 }

@@ -115,8 +115,10 @@ int64_t VIEWSEARCHA_(viewer::ViewState& state);
 
 // Prints lines markedTop .. markedBottom (0: from the first / to the last) to
 // `device` with the printer codes of PC_ as the destination dialog prepared
-// them. Errors are shown; false when nothing or not all was printed.
-bool VIEWPRINT_(std::string_view device, viewer::ViewState& state);
+// them. 1: printed; 0: nothing printed (an empty range, Esc while reading to
+// the end); kViewStopped: Esc while printing, what was sent stays;
+// kViewError: shown to the user.
+int16_t VIEWPRINT_(std::string_view device, viewer::ViewState& state);
 
 namespace viewer {
 // Screen colours.

@@ -149,3 +149,48 @@ TEST_F(ViewPrintTest, AFailedPrintShowsTheError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys in turn; the one marked late is seen by a look at the keyboard only
+// after `looks` looks have found nothing (typed while the work goes on).
+class LateKey : public rt::KeySource {
+ public:
+  LateKey(std::deque<int> keys, int late, int looks) : keys_(std::move(keys)), late_(late), looks_(looks) {}
+  int readKey(int timeoutMs) override {
+    if (keys_.empty()) {
+      if (timeoutMs == 0) return 0;
+      throw rt::ScriptExhausted{};
+    }
+    if (keys_.front() == late_ && timeoutMs == 0 && looks_ > 0) {
+      --looks_;
+      return 0;
+    }
+    const int k = keys_.front();
+    keys_.pop_front();
+    return k;
+  }
+
+ private:
+  std::deque<int> keys_;
+  int late_, looks_;
+};
+
+TEST_F(ViewPrintTest, EscWhilePrintingToDiskLeavesWhatWasPrintedAsCleanText) {
+  // Larger than one piece of printing (256 KiB): Esc comes after the first.
+  const std::string text = numbered(60000);
+  ASSERT_GT(text.size(), 2 * viewer::kViewBlock);
+  write("REPORT.TXT", text);
+  // Ctrl-PgDn reads to the end (Esc not yet typed: the looks find nothing),
+  // then P prints, and Esc comes while it does.
+  rt::keyboard().setSource(std::make_unique<LateKey>(std::deque<int>{key::CtrlPgDn, 'P', key::Esc, RejectKey},
+                                                     key::Esc, 2));
+  VIEW_("REPORT.TXT");
+  const std::string printed = slurp("OUT.TXT");
+  EXPECT_GT(printed.size(), 0u);
+  EXPECT_LT(printed.size(), text.size());
+  EXPECT_EQ(printed.find('\0'), std::string::npos);
+  EXPECT_EQ(printed.substr(0, 11), "L001 text\r\n");
+}
+
+}  // namespace
