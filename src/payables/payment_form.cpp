@@ -304,7 +304,7 @@ const screens::FormDesc& paymentForm() {
     f.refresh = [](screens::FormRun& run) {
       readRelated();
       computeNewDue();
-      if (run.request() == 3) run.notice(kDeleteKeepsInvoice);   // until the key that confirms or leaves   // until the key that confirms or leaves
+      if (run.request() == 3) run.notice(kDeleteKeepsInvoice);   // until the key that confirms or leaves
       return Change::None;
     };
     f.hotKeys = {
