@@ -5,6 +5,7 @@
 #include "payables/payment_lists.h"
 #include "payables/posting.h"
 #include "reports/reports.h"
+#include "printing/get_device.h"
 #include "printing/printer_control.h"
 #include "printing/printer_screens.h"
 #include "printing/set_dest.h"
@@ -48,9 +49,11 @@ void installProcedureTable() {
       {"INITPC_DISK_", INITPC_DISK_},
   };
   setProcedureTable(table);
-  // The report run's destination calls; the dialog (GETDEVICE_) is not in
-  // this build yet.
+  // The report run's destination calls.
   ReportDestination destination;
+  destination.getDevice = [](uint8_t& d, int16_t& copies, bool fromViewer) {
+    return GETDEVICE_(d, copies, fromViewer) == 1;
+  };
   destination.setDest = [](uint8_t d) { return SETDEST_(d); };
   destination.showCancel = [] { SHOWCANCEL_(); };
   destination.cleanRpt = CLEANRPT_;
