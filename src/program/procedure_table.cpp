@@ -5,6 +5,7 @@
 #include "payables/payment_lists.h"
 #include "payables/posting.h"
 #include "reports/reports.h"
+#include "reports/vendor_reports.h"
 #include "printing/printer_control.h"
 #include "printing/printer_screens.h"
 #include "printing/set_dest.h"
@@ -12,7 +13,9 @@
 #include "program/clean_report.h"
 #include "services/report_destination.h"
 #include "services/procedures.h"
+#include "services/tag_lookup.h"
 #include "tags/pointer1.h"
+#include "tags/tags.h"
 #include "vendors/balance.h"
 #include "vendors/vendors.h"
 
@@ -40,6 +43,11 @@ void installProcedureTable() {
       {"REPORTX", reports::REPORTX},
       {"SALESPOST", SALESPOST},
       {"POINTER1", POINTER1},
+      // The vendor list and labels behind the vendor print module's F5.
+      {"CUSTLISTF", reports::CUSTLISTF},
+      {"REPORT", reports::REPORT},
+      {"CUSTLIST", reports::CUSTLIST},
+      {"LABEL", reports::LABEL},
       // The printers and the preparation of their codes for a report pass.
       {"GETPRNCTL__", GETPRNCTL__},
       {"UPDPRNCTL__", UPDPRNCTL__},
@@ -57,6 +65,8 @@ void installProcedureTable() {
   destination.openPrinterControl = OPENPC_;
   destination.closePrinterControl = [](int32_t here) { CLOSEPC_(here); };
   setReportDestination(destination);
+  // The tag lookups of the reports that print tagged records only.
+  setTagLookup({OPENTF_, CLOSETF_, [](int16_t table, int32_t pointer) { return !GETTAG_(table, pointer).empty(); }});
 }
 
 }  // namespace zeph
