@@ -13,17 +13,13 @@
 namespace reports {
 namespace {
 
-constexpr size_t kCityWidth = 40;
-
 // The city line of the vendor in VEN: "City, ST  02134-5678", or "City,  02134"
 // without a state.
 std::string cityLine() {
   const std::string city = rt::clip(VEN.CITY.get());
   const std::string zip = data::zipText(VEN.ZIP.get());
   const std::string state = rt::clip(VEN.STATE.get());
-  std::string line = state.empty() ? city + ",  " + zip : city + ", " + state + "  " + zip;
-  if (line.size() > kCityWidth) line.resize(kCityWidth);
-  return line;
+  return state.empty() ? city + ",  " + zip : city + ", " + state + "  " + zip;
 }
 
 screens::ReportDesc describe() {
