@@ -66,7 +66,7 @@ void installProcedureTable() {
   destination.closePrinterControl = [](int32_t here) { CLOSEPC_(here); };
   setReportDestination(destination);
   // The tag lookups of the reports that print tagged records only.
-  setTagLookup({OPENTF_, CLOSETF_, [](int16_t table, int32_t pointer) { return !GETTAG_(table, pointer).empty(); }});
+  setTagLookup({OPENTF_, CLOSETF_, tags::isTagged, tags::listTagged});
 }
 
 }  // namespace zeph

@@ -8,8 +8,14 @@
 // with them (the open and close that match, so a caller's open tag file stays
 // open). For every record read, `limited()` says whether this run prints
 // tagged records only; when it does, the record is kept only when it is
-// tagged in `table` (one tag lookup per record). Not limited (or `limited`
-// empty), every record is kept and the tag file is not asked.
+// tagged in `table`. Not limited (or `limited` empty), every record is kept
+// and the tag file is not asked.
+//
+// Cost: the first record that needs the answer reads the table's tags once
+// (zeph::listTagged, one read per tag); every record is then one lookup in
+// memory, so a run over a million records with ten tags reads ten tags, not a
+// million. The tags read hold for the whole run (its copies included): only
+// this station's owner changes them, and not while its report runs.
 //
 // Table 0 is "no tagging": nothing is tagged there, so a run limited to it
 // prints no record.

@@ -26,3 +26,11 @@ bool isTagged(int16_t table, int32_t pointer) {
 }
 
 }  // namespace zeph
+
+namespace zeph {
+
+void listTagged(int16_t table, std::vector<int32_t>& pointers) {
+  if (table != 0 && inForce().list) inForce().list(table, pointers);
+}
+
+}  // namespace zeph

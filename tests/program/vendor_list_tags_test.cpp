@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "data/records.h"
 #include "program/procedure_table.h"
@@ -46,8 +47,8 @@ TEST_F(VendorListWiring, TheReportsAreFoundByName) {
   EXPECT_EQ(zeph::findProcedure("LABEL"), &reports::LABEL);
 }
 
-// The lookups answer GETTAG_: this station's tags of the table asked, nothing
-// in table 0. The labels, tagged only, print the vendor tagged in table 1 to a
+// The lookups answer GETTAG_ and list TAG_ 8 / 9: this station's tags of the
+// table asked, nothing in table 0. The labels, tagged only, print the vendor tagged in table 1 to a
 // Disk file made clean text (the program's SETDEST_ and CLEANRPT_; only the
 // destination dialog is a stand-in here).
 TEST_F(VendorListWiring, TaggedOnlyLabelsPrintTheVendorPrintModulesTags) {
@@ -60,6 +61,15 @@ TEST_F(VendorListWiring, TaggedOnlyLabelsPrintTheVendorPrintModulesTags) {
   EXPECT_FALSE(zeph::isTagged(1, static_cast<int32_t>(best)));
   EXPECT_FALSE(zeph::isTagged(2, static_cast<int32_t>(acme)));
   EXPECT_FALSE(zeph::isTagged(0, static_cast<int32_t>(acme)));
+  SETTAG_(1, static_cast<int32_t>(best), "2");
+  SETTAG_(3, static_cast<int32_t>(best), "1");
+  std::vector<int32_t> listed;
+  zeph::listTagged(1, listed);
+  EXPECT_EQ(listed, (std::vector<int32_t>{static_cast<int32_t>(acme), static_cast<int32_t>(best)}));
+  listed.clear();
+  zeph::listTagged(0, listed);
+  EXPECT_TRUE(listed.empty());
+  TAG_(6, 1, static_cast<int32_t>(best));
   zeph::closeTags(here);
   EXPECT_EQ(Tag.Open, 0);
 

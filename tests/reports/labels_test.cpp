@@ -92,13 +92,13 @@ TEST_F(Labels, TaggedOnlyReadsTheVendorPrintModulesTags) {
   want.push_back("");
   want.push_back("\f");
   EXPECT_EQ(lines(), want);
-  EXPECT_EQ(g_seen.asked, (std::vector<std::pair<int, int32_t>>{{1, p[0]}, {1, p[1]}, {1, p[2]}}));
+  EXPECT_EQ(g_seen.listed, std::vector<int>{1});
 
-  g_seen.asked.clear();
+  g_seen.listed.clear();
   Mem.TagOnly = "N";
   run();
   EXPECT_EQ(lines().size(), 3u * 5 + 2);
-  EXPECT_TRUE(g_seen.asked.empty());
+  EXPECT_TRUE(g_seen.listed.empty());
 }
 
 // Pages of 58 lines: eleven labels and the two closing lines, then the next page.

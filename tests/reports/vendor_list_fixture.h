@@ -33,7 +33,7 @@ struct Vendor {
 struct Seen {
   std::set<std::pair<int, int32_t>> tags{};   // (table, record number) tagged
   int opens = 0, closes = 0, openTagFiles = 0;
-  std::vector<std::pair<int, int32_t>> asked{};   // every tag lookup, in order
+  std::vector<int> listed{};                      // the tables whose tags were listed
   int dialogs = 0;
   std::vector<uint8_t> cleaned{};
 };
@@ -69,9 +69,11 @@ inline zeph::TagLookup tagStandIns() {
     if (here) --g_seen.openTagFiles;
     here = 0;
   };
-  t.tagged = [](int16_t table, int32_t pointer) {
-    g_seen.asked.emplace_back(table, pointer);
-    return g_seen.tags.count({table, pointer}) > 0;
+  t.tagged = [](int16_t table, int32_t pointer) { return g_seen.tags.count({table, pointer}) > 0; };
+  t.list = [](int16_t table, std::vector<int32_t>& pointers) {
+    g_seen.listed.push_back(table);
+    for (auto it = g_seen.tags.rbegin(); it != g_seen.tags.rend(); ++it)   // not in record order
+      if (it->first == table) pointers.push_back(it->second);
   };
   return t;
 }

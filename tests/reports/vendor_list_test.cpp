@@ -59,15 +59,15 @@ TEST_F(VendorList, EveryVendorInNameOrderEqualNamesIncluded) {
                                listLine("Best Parts", "(212) 555-0000", "Al Berg"), "",
                                listLine("Best Parts", "", "Bo Lind"), "",
                                listLine("Zenith Tools", "(312) 555-0100", "Max Ott"), "", "\f"}));
-  EXPECT_TRUE(g_seen.asked.empty());   // "N" asks the tag file nothing
+  EXPECT_TRUE(g_seen.listed.empty());   // "N" asks the tag file nothing
   EXPECT_EQ(g_seen.cleaned, std::vector<uint8_t>{3});
   EXPECT_EQ(Mem.Action, 0);
   EXPECT_EQ(Mem.VendorsOpen, 0);
 }
 
-// Blank (the start) and "Y" print the vendors tagged in table 1 only, asking
-// once per vendor read with its record number; tags of another table do not
-// count. The tag file is opened for the run and closed after it.
+// Blank (the start) and "Y" print the vendors tagged in table 1 only, its tags
+// read once for the run; tags of another table do not count. The tag file is
+// opened for the run and closed after it.
 TEST_F(VendorList, TaggedOnlyPrintsTheTagsOfTableOne) {
   const std::vector<int32_t> p = fourVendors();   // ZEN, BEST2, ACME, BEST1
   tag(1, p[0]);
@@ -75,18 +75,23 @@ TEST_F(VendorList, TaggedOnlyPrintsTheTagsOfTableOne) {
   tag(2, p[2]);   // the labels' old table: not the vendor list's
   for (const char* answer : {"", "Y"}) {
     SCOPED_TRACE(std::string("TagOnly '") + answer + "'");
-    g_seen.asked.clear();
+    g_seen.listed.clear();
     g_seen.opens = g_seen.closes = 0;
     Mem.TagOnly = answer;
     run();
     EXPECT_EQ(lines(), withHead({listLine("Best Parts", "", "Bo Lind"), "",
                                  listLine("Zenith Tools", "(312) 555-0100", "Max Ott"), "", "\f"}));
-    const std::vector<std::pair<int, int32_t>> nameOrder = {{1, p[2]}, {1, p[1]}, {1, p[3]}, {1, p[0]}};
-    EXPECT_EQ(g_seen.asked, nameOrder);
+    EXPECT_EQ(g_seen.listed, std::vector<int>{1});
     EXPECT_EQ(g_seen.opens, 1);
     EXPECT_EQ(g_seen.closes, 1);
     EXPECT_EQ(g_seen.openTagFiles, 0);
   }
+  // Each run reads the tags as they are when it starts.
+  tag(1, p[2]);
+  run();
+  EXPECT_EQ(lines(), withHead({listLine("Acme Supply", "(617) 555-1234", "Jo Smith"), "",
+                               listLine("Best Parts", "", "Bo Lind"), "",
+                               listLine("Zenith Tools", "(312) 555-0100", "Max Ott"), "", "\f"}));
 }
 
 // Tagged only and nothing tagged: the title, one page header and the footer.
@@ -94,7 +99,7 @@ TEST_F(VendorList, NoTagsPrintsTheFrameOnly) {
   fourVendors();
   run();
   EXPECT_EQ(lines(), withHead({"\f"}));
-  EXPECT_EQ(g_seen.asked.size(), 4u);
+  EXPECT_EQ(g_seen.listed, std::vector<int>{1});
 }
 
 // Pages of 54 lines: two of header, a vendor's two lines as long as they fit
