@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   Tag.Mode = "M";
   zeph::installProcedureTable();
   zeph::ReportDestination calls = zeph::reportDestination();
-  calls.getDevice = [](uint8_t& destination, int16_t& copies) {
+  calls.getDevice = [](uint8_t& destination, int16_t& copies, bool) {
     destination = 3;
     copies = 1;
     Mem.Device = "LIST.TXT";

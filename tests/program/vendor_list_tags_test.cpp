@@ -74,7 +74,7 @@ TEST_F(VendorListWiring, TaggedOnlyLabelsPrintTheVendorPrintModulesTags) {
   EXPECT_EQ(Tag.Open, 0);
 
   zeph::ReportDestination calls = zeph::reportDestination();
-  calls.getDevice = [](uint8_t& destination, int16_t& copies) {
+  calls.getDevice = [](uint8_t& destination, int16_t& copies, bool) {
     destination = 3;
     copies = 1;
     Mem.Device = "LABELS.TXT";

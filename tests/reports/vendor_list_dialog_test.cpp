@@ -56,7 +56,7 @@ class PrintDialog : public VendorReportTest {
 // menu, and the dialog closes with it.
 TEST_F(PrintDialog, TheAnswerLeadsToTheMenuAndItsReports) {
   std::vector<std::string> outputs;
-  keys({0, 'N', key::Enter, 0, 'V', 0});
+  keys({0, 'N', 0, 'V', 0});
   atNextIdle([] {});
   atNextIdle([] {});
   atNextIdle([&] { outputs.push_back(output()); });
@@ -88,7 +88,7 @@ TEST_F(PrintDialog, TheAnswerLeadsToTheMenuAndItsReports) {
 // the next time.
 TEST_F(PrintDialog, TheAnswerIsKeptAndTaggedOnlyPrintsTheTags) {
   tag(1, pointers[1]);
-  keys({'Y', key::Enter, 'V', 0, kReject});
+  keys({'Y', 'V', 0, kReject});
   run();
   EXPECT_EQ(Mem.TagOnly, "Y");
   EXPECT_EQ(output().find("Acme Supply"), std::string::npos);
@@ -120,7 +120,7 @@ TEST_F(PrintDialog, EscOrRejectKeyCloseTheDialog) {
 // Menu.ClearAction is off) leaves the dialog open on its question.
 TEST_F(PrintDialog, AMenuLeftWithTheRequestOpenReturnsToTheQuestion) {
   Menu.ClearAction = 0;
-  keys({'Y', key::Enter, kReject, 0, kReject});
+  keys({'Y', kReject, 0, kReject});
   run();
   ASSERT_EQ(snaps().size(), 1u);
   EXPECT_FALSE(menuShown(snap(0)));
@@ -133,7 +133,7 @@ TEST_F(PrintDialog, AMenuLeftWithTheRequestOpenReturnsToTheQuestion) {
 TEST_F(PrintDialog, TheDialogAndTheMenuNameHelpTopicsOnFile) {
   std::vector<std::string> ids;
   rt::setHelpHook([&ids](const std::string& id) { ids.push_back(id); });
-  keys({key::F(1), 'N', key::Enter, key::F(1), kReject});
+  keys({key::F(1), 'N', key::F(1), kReject});
   run();
   rt::setHelpHook({});
   EXPECT_EQ(ids, (std::vector<std::string>{"TAGONLY", "VENREPOR"}));

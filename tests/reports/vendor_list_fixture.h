@@ -41,7 +41,7 @@ inline Seen g_seen;
 
 inline zeph::ReportDestination diskStandIns() {
   zeph::ReportDestination d;
-  d.getDevice = [](uint8_t& dest, int16_t& copies) {
+  d.getDevice = [](uint8_t& dest, int16_t& copies, bool) {
     ++g_seen.dialogs;
     dest = 3;
     copies = 1;
