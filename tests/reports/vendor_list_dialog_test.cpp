@@ -21,6 +21,7 @@ namespace {
 
 namespace key = rt::key;
 constexpr int kReject = 279;
+constexpr int kAccept = 280;
 
 // The dialog's window (6 x 40) and the menu's (12 x 25), both centred.
 const int kDialogTop = screens::menuTop(6), kDialogLeft = screens::menuLeft(40);
@@ -99,6 +100,20 @@ TEST_F(PrintDialog, TheAnswerIsKeptAndTaggedOnlyPrintsTheTags) {
   ASSERT_EQ(snaps().size(), 2u);
   EXPECT_EQ(snap(1).cell(kDialogTop + 2, kDialogLeft + 31).attr, 0x70) << "the bar on Y";
   EXPECT_EQ(Mem.TagOnly, "Y");
+}
+
+// The bar opens on the answer kept ("N" here), and AcceptKey takes the answer
+// under it and goes on to the menu.
+TEST_F(PrintDialog, AcceptKeyTakesTheAnswerUnderTheBar) {
+  Mem.TagOnly = "N";
+  keys({0, kAccept, 0, kReject});
+  run();
+  ASSERT_EQ(snaps().size(), 2u);
+  EXPECT_EQ(snap(0).cell(kDialogTop + 2, kDialogLeft + 33).attr, 0x70) << "the bar on N";
+  EXPECT_NE(snap(0).cell(kDialogTop + 2, kDialogLeft + 31).attr, 0x70);
+  EXPECT_TRUE(menuShown(snap(1)));
+  EXPECT_EQ(Mem.TagOnly, "N");
+  EXPECT_FALSE(keysLeft());
 }
 
 // Esc (field by field) or RejectKey on the question closes the dialog without
