@@ -20,6 +20,8 @@
 //   seconds pointer1_entry_clearing T tags N   and whether they were all cleared
 //   seconds taglist S / spread, seconds list S / spread
 //   ratio taglist_vs_list R / spread           the goal is at most 1.3
+//   seconds gettag_per_vendor T                N GETTAG_ calls, one per vendor, for
+//                                              comparison with the list's one read of the tags
 #include <unistd.h>
 
 #include <chrono>
@@ -177,6 +179,13 @@ int main(int argc, char** argv) {
     tagged.push_back(listSeconds("Y"));
     all.push_back(listSeconds("N"));
     failed = rt::errorCode() != 0;
+  }
+  // For comparison: asking GETTAG_ once per vendor instead (the tag file open).
+  {
+    const auto asked = Clock::now();
+    const int64_t found = tagsOfTable1(vendors);
+    std::printf("seconds gettag_per_vendor %.3f found %lld\n", since(asked), static_cast<long long>(found));
+    failed = failed || found != 10;
   }
   if (failed) std::fprintf(stderr, "vendor_list_bench: failed: %s\n", rt::errorText().c_str());
   bench::printFigure("seconds", "taglist", tagged);
