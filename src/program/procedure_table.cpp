@@ -5,6 +5,7 @@
 #include "payables/payment_lists.h"
 #include "payables/posting.h"
 #include "reports/reports.h"
+#include "reports/statements.h"
 #include "printing/printer_control.h"
 #include "printing/printer_screens.h"
 #include "printing/set_dest.h"
@@ -38,6 +39,8 @@ void installProcedureTable() {
       {"PAYMENT", payables::PAYMENT},
       {"PAYMENTUP", payables::PAYMENTUP},
       {"REPORTX", reports::REPORTX},
+      {"OPENINV", reports::OPENINV}, {"STATENET", reports::STATENET}, {"CUSTNET", reports::CUSTNET},
+      {"DAYS", reports::DAYS}, {"DAYS2", reports::DAYS2},
       {"SALESPOST", SALESPOST},
       {"POINTER1", POINTER1},
       // The printers and the preparation of their codes for a report pass.

@@ -1,0 +1,156 @@
+// OPENINV, STATENET and CUSTNET: one description each over the report run, the
+// statement breaks done by the hooks (statements.h).
+#include "reports/statements.h"
+
+#include "data/records.h"
+#include "reports/statement_layout.h"
+#include "runtime/dates.h"
+#include "runtime/errors.h"
+#include "runtime/expr.h"
+#include "screens/report.h"
+#include "services/chkerr.h"
+#include "services/globals.h"
+
+namespace reports {
+namespace {
+
+using screens::Change;
+
+struct Locations {
+  std::string_view read, reread, company, vendor, lines;
+};
+
+// The working state of one run.
+struct Statements {
+  StatementKind kind;
+  StatementValues values{};
+  StatementLayout layout{};
+  Locations at{};
+  bool underWay = false;   // a statement's header printed, its footer not yet
+  int64_t days = 0;        // the least age selected (STATENET, CUSTNET)
+  std::string vendor{};    // CUSTNET's vendor
+
+  explicit Statements(StatementKind k) : kind(k) { layout = statementLayout(k, values); }
+
+  bool selected() const {
+    if (OR2.AMTDUE.scaled() <= 0) return false;
+    if (kind == StatementKind::OpenInvoices) return true;
+    return values.today - OR2.DATE.get() >= days;
+  }
+
+  void readLines() {
+    ADS.clear();
+    ADS_FILE.get(int64_t{1});
+    if (rt::errorCode() == rt::RecordNotFound) {
+      rt::clearError();
+      ADS.clear();
+    }
+    CHKERR(at.lines);
+    values.lines = {ADS.LINE1.clip(), ADS.LINE2.clip(), ADS.LINE3.clip(), ADS.LINE4.clip(), ADS.LINE5.clip()};
+  }
+
+  // A record read by key into its buffer, or the buffer blank when missing.
+  static void readOrBlank(rt::RecordFile& file, rt::Record& buf, int key, std::string_view location) {
+    file.get(key);
+    if (rt::errorCode() == rt::RecordNotFound) {
+      rt::clearError();
+      buf.clear();
+    }
+    CHKERR(location);
+  }
+
+  bool start(screens::ReportRun& run) {
+    values.vendor = OR2.CUS_CODE.clip();
+    values.totalCents = 0;
+    INF.clear();
+    INF.CODE = OR2.COMPCODE.clip();
+    readOrBlank(INFO, INF, InfoRecord::CODEKEY, at.company);
+    VEN.clear();
+    VEN.CODE = values.vendor;
+    readOrBlank(VENDORS, VEN, VendorsRecord::VEND_KEY, at.vendor);
+    underWay = true;
+    return run.print(layout.header);
+  }
+
+  bool end(screens::ReportRun& run) {
+    underWay = false;
+    return run.print(layout.footer);
+  }
+
+  screens::ReportDesc describe() {
+    screens::ReportDesc d;
+    d.name = kind == StatementKind::OpenInvoices ? "OPENINV" : kind == StatementKind::NetDays ? "STATENET" : "CUSTNET";
+    d.files = {{&INFO, &Mem.InfoOpen, "INFO"}, {&ADS_FILE, &Mem.AdsOpen, "ADS"}, {&VENDORS, &Mem.VendorsOpen, "VENDORS"}};
+    d.file = {&ORDERAP, &Mem.OrderApOpen, "ORDERAP"};
+    d.at = {.read = at.read, .reread = at.reread};
+    d.key = OrderapRecord::CUST_KEY;
+    if (kind == StatementKind::VendorNetDays) {
+      const int code = OR2.CUS_CODE.index();
+      d.range = screens::KeyRange{
+          .setLow = [this, code](rt::Record& r) { r.setString(code, vendor); },
+          .setHigh = [this, code](rt::Record& r) { r.setString(code, vendor); },
+          .contains = [this, code](const rt::Record& r) { return rt::clip(r.getString(code)) == vendor; },
+      };
+    }
+    d.filter = [this](const rt::Record&) { return selected(); };
+    d.pageLength = kStatementPageLength;
+    d.pageFooter = statementPageFooter();
+    d.afterOpen = [this](screens::ReportRun&) {
+      readLines();
+      return Change::None;
+    };
+    d.startPass = [this](screens::ReportRun&) {
+      underWay = false;
+      values = StatementValues{.today = rt::today(), .lines = values.lines};
+      return Change::None;
+    };
+    d.onRecord = [this](screens::ReportRun& run) {
+      if (underWay && OR2.CUS_CODE.clip() != values.vendor && !end(run)) return Change::Leave;
+      if (!underWay && !start(run)) return Change::Leave;
+      values.totalCents += OR2.AMTDUE.scaled();
+      return Change::None;
+    };
+    d.endPass = [this](screens::ReportRun& run) {
+      if (underWay) {
+        end(run);
+      } else if (run.printed() == 0) {
+        values.totalCents = 0;   // the statement lines alone, no total
+        run.print(layout.footer);
+      }
+      return Change::None;
+    };
+    return d;
+  }
+};
+
+void runStatements(StatementKind kind, Locations at) {
+  Statements s(kind);
+  s.at = at;
+  s.days = Mem.NetDays;
+  s.vendor = rt::clip(Mem.StatementVendor);
+  const screens::ReportDesc d = s.describe();
+  screens::runReport(d);
+  Mem.Action = 0;
+}
+
+}  // namespace
+
+void OPENINV() {
+  runStatements(StatementKind::OpenInvoices,
+                {.read = "ZEPH10/207", .reread = "ZEPH10/337", .company = "ZEPH10/250", .vendor = "ZEPH10/260",
+                 .lines = "ZEPH10/180"});
+}
+
+void STATENET() {
+  runStatements(StatementKind::NetDays,
+                {.read = "ZEPH11/207", .reread = "ZEPH11/337", .company = "ZEPH11/250", .vendor = "ZEPH11/260",
+                 .lines = "ZEPH11/180"});
+}
+
+void CUSTNET() {
+  runStatements(StatementKind::VendorNetDays,
+                {.read = "ZEPH12/207", .reread = "ZEPH12/337", .company = "ZEPH12/250", .vendor = "ZEPH12/260",
+                 .lines = "ZEPH12/180"});
+}
+
+}  // namespace reports
