@@ -133,9 +133,9 @@ screens::ReportSectionDef openFooter(const StatementValues& v) {
   b.code(18, 1, PC_.BOLDON).box(19, 2, 25, 35, BoxLine::Double);
   for (size_t i = 0; i < 5; ++i) b.field(20 + static_cast<int>(i), 4, "@s30", adsLine(v, i));
   const int left = 40;
-  b.box(19, left, 25, left + 18 + kTotalWidth + 1, BoxLine::Double);
+  b.box(19, left, 25, left + 18 + kTotalWidth + 2, BoxLine::Double);
   b.text(22, left + 1, "Total Amount Due:").field(22, left + 19, kTotal, total(v));
-  b.code(25, left + 18 + kTotalWidth + 2, PC_.BOLDOFF);
+  b.code(25, left + 18 + kTotalWidth + 3, PC_.BOLDOFF);
   return b.build();
 }
 

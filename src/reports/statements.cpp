@@ -92,7 +92,12 @@ struct Statements {
           .contains = [this, code](const rt::Record& r) { return rt::clip(r.getString(code)) == vendor; },
       };
     }
-    d.filter = [this](const rt::Record&) { return selected(); };
+    // The selection is the run's check of each record read (the tag check's
+    // place: statements honour no tags), not a filter of the key reader, so
+    // every invoice read counts as processed and the keyboard is looked at
+    // while unselected invoices pass.
+    d.tags.tagged = [this](int64_t) { return selected(); };
+    d.detail = layout.invoice;
     d.pageLength = kStatementPageLength;
     d.pageFooter = statementPageFooter();
     d.afterOpen = [this](screens::ReportRun&) {
