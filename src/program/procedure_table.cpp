@@ -6,6 +6,7 @@
 #include "payables/posting.h"
 #include "reports/reports.h"
 #include "reports/statements.h"
+#include "printing/get_device.h"
 #include "printing/printer_control.h"
 #include "printing/printer_screens.h"
 #include "printing/set_dest.h"
@@ -51,9 +52,11 @@ void installProcedureTable() {
       {"INITPC_DISK_", INITPC_DISK_},
   };
   setProcedureTable(table);
-  // The report run's destination calls; the dialog (GETDEVICE_) is not in
-  // this build yet.
+  // The report run's destination calls.
   ReportDestination destination;
+  destination.getDevice = [](uint8_t& d, int16_t& copies, bool fromViewer) {
+    return GETDEVICE_(d, copies, fromViewer) == 1;
+  };
   destination.setDest = [](uint8_t d) { return SETDEST_(d); };
   destination.showCancel = [] { SHOWCANCEL_(); };
   destination.cleanRpt = CLEANRPT_;

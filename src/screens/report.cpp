@@ -232,7 +232,7 @@ void Run::go() {
         notAvailable("GETDEVICE_");
         break;
       }
-      if (!calls().getDevice(destination_, copies_)) break;
+      if (!calls().getDevice(destination_, copies_, false)) break;
     } else if (d_.runAgain && PAUSEYN_("Run Report Again?") != "Y") {
       break;
     }

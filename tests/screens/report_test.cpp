@@ -42,7 +42,7 @@ rt::HeadlessScreen* g_screen = nullptr;
 
 zeph::ReportDestination standIns() {
   zeph::ReportDestination d;
-  d.getDevice = [](uint8_t& dest, int16_t& copies) {
+  d.getDevice = [](uint8_t& dest, int16_t& copies, bool) {
     ++g.dialogs;
     dest = g.destination;
     copies = g.copies;
