@@ -69,7 +69,7 @@ struct Statements {
     VEN.CODE = values.vendor;
     readOrBlank(VENDORS, VEN, VendorsRecord::VEND_KEY, at.vendor);
     underWay = true;
-    return run.print(layout.header);
+      return run.print(layout.header);
   }
 
   bool end(screens::ReportRun& run) {

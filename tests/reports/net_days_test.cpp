@@ -143,8 +143,9 @@ TEST_F(NetDays, AnUnknownTermsCodeOpensTheListAndLeavingItKeepsTheCursor) {
     run(reports::DAYS);
     EXPECT_EQ(g_lookups, 1);
     EXPECT_EQ(g_dest.dialogs, c.dialogs);
-    if (c.dialogs) EXPECT_EQ(printed(), c.printed);
-    if (!c.dialogs) {
+    if (c.dialogs) {
+      EXPECT_EQ(printed(), c.printed);
+    } else {
       ASSERT_EQ(snaps().size(), 1u);
       EXPECT_EQ(snap(0).cursorRow, 17) << snap(0).text;   // still on the code
       EXPECT_EQ(snap(0).cursorCol, 23);

@@ -70,7 +70,7 @@ class StatementTest : public ScreenDataTest {
     g_dest = Destination{};
     g_screen = &headless();
     zeph::ReportDestination d;
-    d.getDevice = [](uint8_t& dest, int16_t& copies) {
+    d.getDevice = [](uint8_t& dest, int16_t& copies, bool) {
       ++g_dest.dialogs;
       dest = g_dest.destination;
       copies = g_dest.copies;
