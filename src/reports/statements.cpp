@@ -2,6 +2,9 @@
 // statement breaks done by the hooks (statements.h).
 #include "reports/statements.h"
 
+#include <map>
+#include <vector>
+
 #include "data/records.h"
 #include "reports/statement_layout.h"
 #include "runtime/dates.h"
@@ -29,6 +32,7 @@ struct Statements {
   bool underWay = false;   // a statement's header printed, its footer not yet
   int64_t days = 0;        // the least age selected (STATENET, CUSTNET)
   std::string vendor{};    // CUSTNET's vendor
+  std::map<std::string, std::vector<uint8_t>> companies{};   // INFO records of this pass by code
 
   explicit Statements(StatementKind k) : kind(k) { layout = statementLayout(k, values); }
 
@@ -59,12 +63,23 @@ struct Statements {
     CHKERR(location);
   }
 
+  // The company of that code in INF (blank when missing). A company is read
+  // once per pass: a user has a few, and a statement per vendor looks one up.
+  void company(const std::string& code) {
+    auto it = companies.find(code);
+    if (it == companies.end()) {
+      INF.clear();
+      INF.CODE = code;
+      readOrBlank(INFO, INF, InfoRecord::CODEKEY, at.company);
+      it = companies.emplace(code, INF.bytes()).first;
+    }
+    INF.assign(it->second);
+  }
+
   bool start(screens::ReportRun& run) {
     values.vendor = OR2.CUS_CODE.clip();
     values.totalCents = 0;
-    INF.clear();
-    INF.CODE = OR2.COMPCODE.clip();
-    readOrBlank(INFO, INF, InfoRecord::CODEKEY, at.company);
+    company(OR2.COMPCODE.clip());
     VEN.clear();
     VEN.CODE = values.vendor;
     readOrBlank(VENDORS, VEN, VendorsRecord::VEND_KEY, at.vendor);
@@ -106,6 +121,7 @@ struct Statements {
     };
     d.startPass = [this](screens::ReportRun&) {
       underWay = false;
+      companies.clear();
       values = StatementValues{.today = rt::today(), .lines = values.lines};
       return Change::None;
     };
