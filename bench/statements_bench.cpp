@@ -91,8 +91,10 @@ int64_t invoiceLines(const fs::path& file) {
   std::string line;
   int64_t n = 0;
   // An invoice line: the record number ends at column 10, the date at 31.
-  while (std::getline(in, line))
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '\f') line.erase(0, 1);
     if (line.size() > 31 && line[30] >= '0' && line[30] <= '9' && line[23] == '/' && line[26] == '/') ++n;
+  }
   return n;
 }
 

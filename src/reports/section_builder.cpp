@@ -1,5 +1,7 @@
 #include "reports/section_builder.h"
 
+#include "runtime/picture.h"
+
 namespace reports {
 
 SectionBuilder& SectionBuilder::text(int line, int col, std::string text) {
@@ -12,10 +14,14 @@ SectionBuilder& SectionBuilder::field(int line, int col, std::string picture, rt
   return *this;
 }
 
+SectionBuilder& SectionBuilder::fixed(int line, int col, const std::string& picture, const rt::Binding& value) {
+  const rt::Picture pic = rt::Picture::parse(picture);
+  return text(line, col, value.isText() ? pic.format(std::string_view(value.getText())) : pic.format(value.getNumber()));
+}
+
 SectionBuilder& SectionBuilder::code(int line, int col, const rt::StringField& code) {
-  const int size = code.def().size;
-  items_.push_back({.line = line, .col = col, .codeBytes = size, .picture = "@s" + std::to_string(size),
-                    .value = rt::Binding(code), .isField = true});
+  std::string bytes = code.get();
+  items_.push_back({.line = line, .col = col, .codeBytes = static_cast<int>(bytes.size()), .text = std::move(bytes)});
   return *this;
 }
 

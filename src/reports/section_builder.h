@@ -25,7 +25,9 @@ class SectionBuilder {
 
   SectionBuilder& text(int line, int col, std::string text);
   SectionBuilder& field(int line, int col, std::string picture, rt::Binding value);
-  // The code field's 30 bytes at `col`, taking no column.
+  // A value formatted now, as a text: what stays the same for a whole pass.
+  SectionBuilder& fixed(int line, int col, const std::string& picture, const rt::Binding& value);
+  // The code field's bytes (30 once prepared) at `col`, as they are now, taking no column.
   SectionBuilder& code(int line, int col, const rt::StringField& code);
   // A frame from (top, left) to (bottom, right), corners included.
   SectionBuilder& box(int top, int left, int bottom, int right, BoxLine style);

@@ -71,7 +71,7 @@ rt::Binding total(const StatementValues& v) {
 // The company (top) and vendor blocks' contents, from `top` (the box's first line).
 void companyBlock(SectionBuilder& b, int top, const StatementValues& v) {
   b.field(top + 1, 3, "@s30", INF.NAME)
-      .field(top + 1, 57, "@dL21", rt::Binding::number([&v] { return static_cast<double>(v.today); }, nullptr))
+      .fixed(top + 1, 57, "@dL21", rt::Binding::number([&v] { return static_cast<double>(v.today); }, nullptr))
       .field(top + 2, 3, "@s30", INF.ADDRESS)
       .field(top + 3, 3, "@s25", INF.CITY)
       .field(top + 3, 29, "@s2", INF.STATE)
@@ -105,7 +105,7 @@ screens::ReportSectionDef netFooter(const StatementValues& v, bool vendorKind) {
   SectionBuilder b(28);
   const int adsLeft = vendorKind ? 5 : 2, adsCol = vendorKind ? 7 : 4;
   b.code(20, 1, PC_.BOLDON).box(21, adsLeft, 27, adsLeft + 33, BoxLine::Double);
-  for (size_t i = 0; i < 5; ++i) b.field(22 + static_cast<int>(i), adsCol, "@s30", adsLine(v, i));
+  for (size_t i = 0; i < 5; ++i) b.fixed(22 + static_cast<int>(i), adsCol, "@s30", adsLine(v, i));
   b.box(21, 49, 27, 75, BoxLine::Double);
   if (vendorKind) b.box(22, 51, 26, 73, BoxLine::Double);
   b.text(24, 54, "Total Amount Due").field(25, 53, kTotal, total(v));
@@ -131,7 +131,7 @@ screens::ReportSectionDef openHeader(const StatementValues& v) {
 screens::ReportSectionDef openFooter(const StatementValues& v) {
   SectionBuilder b(25);
   b.code(18, 1, PC_.BOLDON).box(19, 2, 25, 35, BoxLine::Double);
-  for (size_t i = 0; i < 5; ++i) b.field(20 + static_cast<int>(i), 4, "@s30", adsLine(v, i));
+  for (size_t i = 0; i < 5; ++i) b.fixed(20 + static_cast<int>(i), 4, "@s30", adsLine(v, i));
   const int left = 40;
   b.box(19, left, 25, left + 18 + kTotalWidth + 2, BoxLine::Double);
   b.text(22, left + 1, "Total Amount Due:").field(22, left + 19, kTotal, total(v));

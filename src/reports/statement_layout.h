@@ -1,8 +1,10 @@
 // The sections of a vendor statement (statements.h): the header with the two
 // address blocks, the invoice line and the footer with the statement lines and
 // the total, for each of the three statement reports. Fields read the record
-// buffers (INF, VEN, OR2, PC_) and the working values below as they are when a
-// section is printed.
+// buffers (INF, VEN, OR2) and the vendor and total of the values below as they
+// are when a section is printed; what stays the same for a pass (the bold codes
+// of PC_ as the destination prepared them, the date, the statement lines) is
+// taken when the layout is made: make it at the start of each pass.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -23,6 +23,62 @@ struct Locations {
   std::string_view read, reread, company, vendor, lines;
 };
 
+// The vendors of the statements, found by reading the vendor file forward in
+// code order alongside the invoices (which come in vendor code order too): a
+// few NEXTs from the last vendor found instead of a look-up per statement. A
+// vendor further on, or one the forward reading passed, is looked up by key,
+// so a missing vendor is always looked up before its block is left blank.
+class VendorReader {
+ public:
+  void restart() { positioned_ = false; }
+
+  // The vendor `code` in VEN, or VEN blank (its code set) when there is none.
+  void find(const std::string& code, std::string_view location) {
+    if (positioned_) {
+      for (int steps = 0; !atEnd_ && last_ < code && steps < kSteps; ++steps) step(location);
+      if (!atEnd_ && last_ == code) {
+        VEN.assign(lastBytes_);
+        return;
+      }
+    }
+    VEN.clear();
+    VEN.CODE = code;
+    VENDORS.get(VendorsRecord::VEND_KEY);
+    if (rt::errorCode() == rt::RecordNotFound) {
+      rt::clearError();
+      VEN.clear();
+      VEN.CODE = code;
+      positioned_ = false;
+      return;
+    }
+    CHKERR(location);
+    remember();
+  }
+
+ private:
+  static constexpr int kSteps = 8;
+  void step(std::string_view location) {
+    VENDORS.next();
+    if (rt::errorCode() == rt::RecordNotAvailable) {
+      rt::clearError();
+      atEnd_ = true;
+      return;
+    }
+    CHKERR(location);
+    remember();
+  }
+  void remember() {
+    positioned_ = true;
+    atEnd_ = false;
+    last_ = VEN.CODE.clip();
+    lastBytes_ = VEN.bytes();
+  }
+
+  bool positioned_ = false, atEnd_ = false;
+  std::string last_{};
+  std::vector<uint8_t> lastBytes_{};
+};
+
 // The working state of one run.
 struct Statements {
   StatementKind kind;
@@ -33,6 +89,7 @@ struct Statements {
   int64_t days = 0;        // the least age selected (STATENET, CUSTNET)
   std::string vendor{};    // CUSTNET's vendor
   std::map<std::string, std::vector<uint8_t>> companies{};   // INFO records of this pass by code
+  VendorReader vendors{};
 
   explicit Statements(StatementKind k) : kind(k) { layout = statementLayout(k, values); }
 
@@ -80,9 +137,7 @@ struct Statements {
     values.vendor = OR2.CUS_CODE.clip();
     values.totalCents = 0;
     company(OR2.COMPCODE.clip());
-    VEN.clear();
-    VEN.CODE = values.vendor;
-    readOrBlank(VENDORS, VEN, VendorsRecord::VEND_KEY, at.vendor);
+    vendors.find(values.vendor, at.vendor);
     underWay = true;
       return run.print(layout.header);
   }
@@ -122,7 +177,9 @@ struct Statements {
     d.startPass = [this](screens::ReportRun&) {
       underWay = false;
       companies.clear();
+      vendors.restart();
       values = StatementValues{.today = rt::today(), .lines = values.lines};
+      layout = statementLayout(kind, values);   // the destination's codes, today, the lines
       return Change::None;
     };
     d.onRecord = [this](screens::ReportRun& run) {

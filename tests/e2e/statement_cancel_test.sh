@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Esc during a long statement run (a demo company of 300,000 invoices) to
-# Disk: a key pauses it ("<Esc> to abort..."), Esc then ends it; the file ends
-# with the footer of the statement under way and the cancel banner, and the
-# transactions menu is back.
+# Esc during a long statement run (a demo company of 100,000 invoices) to
+# Disk: a key typed ahead pauses it at its first look at the keyboard ("<Esc>
+# to abort..."), Esc then ends it; the file ends with the footer of the
+# statement under way and the cancel banner, and the transactions menu is back.
 source "$(dirname "$0")/lib.sh"
 e2e_begin statement_cancel
 E2E_FAKETIME="2026-03-15 10:30:00"
 
-zeph_data demo --vendors 3000 --invoices 300000 --today 2026-03-15
+zeph_data demo --vendors 3000 --invoices 100000 --today 2026-03-15
 
 zeph_start
 wait_for "Enter To Select"
@@ -18,7 +18,6 @@ wait_for "Please choose a destination"
 type_text "D"
 type_text "LONG.TXT"
 press Enter Enter
-wait_for "Processed"
 type_text "x"
 wait_for "<Esc> to abort.  Any other key to continue."
 esc

@@ -24,9 +24,11 @@ zeph_data import ORDERAP "$E2E_DIR/invoices.csv"
 # A printer whose bold codes are ESC E / ESC F (code page 437 shows ESC as ←).
 printf '%s\n' 'NAME,PORT,BOLDON,BOLDOFF' 'LASER,None,←E,←F' >"$E2E_DIR/printers.csv"
 zeph_data import PRNCTL_ "$E2E_DIR/printers.csv"
-# The stand-in spooler: each job it is given becomes a file of its own.
+# The stand-in spooler: every job goes into one capture, and is kept as a
+# file of its own too, to count the jobs.
 mkdir -p "$E2E_DIR/bin" "$E2E_DIR/jobs"
-printf '%s\n' '#!/bin/sh' "n=\$(ls '$E2E_DIR/jobs' | wc -l); cat >'$E2E_DIR/jobs/job'\$n" >"$E2E_DIR/bin/lp"
+printf '%s\n' '#!/bin/sh' "n=\$(ls '$E2E_DIR/jobs' | wc -l); tee '$E2E_DIR/jobs/job'\$n >>'$E2E_DIR/capture'" \
+  >"$E2E_DIR/bin/lp"
 chmod +x "$E2E_DIR/bin/lp"
 export PATH="$E2E_DIR/bin:$PATH"
 
@@ -71,6 +73,7 @@ for j in "$E2E_DIR"/jobs/*; do
   tr -d '\000' <"$j" | grep -qF $'               \eE\xDA' || fail "$j: bold on before the title's box"
   [ "$(tr -cd '\000' <"$j" | wc -c)" = $((8 * 28)) ] || fail "$j: the codes' NUL padding"
 done
+[ "$(grep -ac 'Total Amount Due' "$E2E_DIR/capture")" = 6 ] || fail "the capture does not hold 3 runs"
 esc
 wait_gone "Vendor Transaction Menu"
 press End Enter
