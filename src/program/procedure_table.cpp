@@ -4,6 +4,7 @@
 #include "payables/payables.h"
 #include "payables/payment_lists.h"
 #include "payables/posting.h"
+#include "reports/code_listings.h"
 #include "reports/reports.h"
 #include "reports/statements.h"
 #include "printing/get_device.h"
@@ -31,6 +32,9 @@ void installProcedureTable() {
       {"TERMSUPD", codes::TERMSUPD},
       {"SHIP", codes::SHIP},
       {"SV_FORM", codes::SV_FORM},
+      {"PRINTTA", reports::PRINTTA},   // F5 of the code tables: their listings
+      {"PRINTPT", reports::PRINTPT},
+      {"PRINTSV", reports::PRINTSV},
       {"PRODCARRY", PRODCARRY},
       {"BALUPDATE", BALUPDATE},
       // The payment form's lists, and the posting it hands a saved payment to.

@@ -110,6 +110,7 @@ struct AccessGroup {
   uint8_t Form = 0;                 // entering a form
   uint8_t Balance = 0;              // the balance update
   uint8_t Posting = 0;              // posting a payment to its invoice (SALESPOST)
+  uint8_t Report = 0;               // printing a report
 };
 
 // Status-line message settings.
@@ -155,6 +156,7 @@ struct RptGroup {
   int16_t PrnCtlSize = 606;         // printer-control record size the program was built with
   uint8_t AskPrinter = 1;           // stop at the printer name after Printer is chosen
   uint8_t PrinterUpdates = 1;       // the printer table offers add, change and delete
+  uint8_t RunAgain = 0;             // reports ask "Run Report Again?" before every pass after the first
   int16_t SliceMs = 100;            // a report run's progress and keyboard look, at most once per this many ms
 };
 
