@@ -139,7 +139,7 @@ struct Statements {
     company(OR2.COMPCODE.clip());
     vendors.find(values.vendor, at.vendor);
     underWay = true;
-      return run.print(layout.header);
+    return run.print(layout.header);
   }
 
   bool end(screens::ReportRun& run) {
