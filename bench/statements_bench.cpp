@@ -103,11 +103,13 @@ int64_t invoiceLines(const fs::path& file) {
 int main(int argc, char** argv) {
   const long vendorCount = argc > 1 ? std::atol(argv[1]) : 100000;
   const long invoiceCount = argc > 2 ? std::atol(argv[2]) : 1000000;
+  // KEEP=1 keeps the companies; STATEMENTS_BENCH_DIR=DIR runs on the ones kept there.
   std::string tmpl = (fs::temp_directory_path() / "zeph-statements-bench-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) return 1;
-  const fs::path work = tmpl, big = work / "big", small = work / "small";
+  const char* reuse = std::getenv("STATEMENTS_BENCH_DIR");
+  if (!reuse && !mkdtemp(tmpl.data())) return 1;
+  const fs::path work = reuse ? fs::path(reuse) : fs::path(tmpl), big = work / "big", small = work / "small";
   const auto t0 = Clock::now();
-  if (!demo(big, vendorCount, invoiceCount) || !demo(small, 100, 1000)) {
+  if (!reuse && (!demo(big, vendorCount, invoiceCount) || !demo(small, 100, 1000))) {
     std::fprintf(stderr, "statements_bench: zeph-data demo failed\n");
     return 1;
   }
@@ -216,6 +218,6 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::error_code ec;
   if (chdir(fs::temp_directory_path().c_str()) != 0) std::perror("chdir");
-  if (!std::getenv("KEEP")) fs::remove_all(work, ec);
+  if (!std::getenv("KEEP") && !reuse) fs::remove_all(work, ec);
   return status;
 }
