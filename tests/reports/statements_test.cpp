@@ -139,6 +139,50 @@ TEST_F(Statements, EachVendorsStatementHasItsOwnBlocksLinesAndTotal) {
   EXPECT_EQ(totals(output()), (std::vector<std::string>{"$200.50", "$1.00"}));
 }
 
+// The other two layouts: OPENINV's boxed bold title, its "Payments From" and its
+// total beside the label; CUSTNET's blocks at column 8, its lines a column on,
+// its statement lines at column 7 and its total in a box inside a box.
+TEST_F(Statements, OpenInvoicesAndOneVendorsStatementHaveTheirOwnFraming) {
+  addInvoices({{.order = 7, .invoiceNum = 70, .vendor = "ACME", .age = 3, .dueCents = 4250, .company = "MAIN"}});
+  struct Case {
+    const char* name;
+    void (*report)();
+    std::vector<std::pair<size_t, std::string>> lines;   // line index, text
+  };
+  const std::string line = "7        70 " + date10(3) + "         $42.50            $0.00        $42.50";
+  const Case cases[] = {
+      {"OPENINV",
+       reports::OPENINV,
+       {{0, std::string(15, ' ') + "^[E\xDA" + std::string(48, '\xC4') + "\xBF"},
+        {1, std::string(15, ' ') + "\xB3 V  E  N  D  O  R     S  T  A  T  E  M  E  N  T \xB3"},
+        {2, std::string(15, ' ') + "\xC0" + std::string(48, '\xC4') + "\xD9^[F"},
+        {5, "           **  Payments From  **"},
+        {16, "\xB3 Acme Tools" + std::string(32, ' ') + "\xB3"},
+        {27, "         " + line},
+        {27 + 20, " \xBA  Thank you for your business   \xBA    \xBA" + std::string(38, ' ') + "\xBA"},
+        {27 + 22, " \xBA    Questions? Call 555-0100    \xBA    \xBATotal Amount Due:              $42.50 \xBA"}}},
+      {"CUSTNET",
+       reports::CUSTNET,
+       {{4, "       **  Payment From  **"},
+        {13, "       **  Payment To    **"},
+        {26, "          " + line},
+        {26 + 22, "    \xBA  Thank you for your business   \xBA          \xBA \xC9" + std::string(21, '\xCD') +
+                      "\xBB \xBA"},
+        {26 + 25, "    \xBA" + std::string(32, ' ') + "\xBA          \xBA \xBA              $42.50 \xBA \xBA"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mem.NetDays = 0;
+    Mem.StatementVendor = "ACME";
+    runProcedure(c.report);
+    const std::vector<std::string> l = linesOf(output());
+    for (const auto& [at, text] : c.lines) {
+      ASSERT_LT(at, l.size());
+      EXPECT_EQ(l[at], text) << "line " << at << "\n" << output();
+    }
+  }
+}
+
 // Every amount shows whole at its field's largest value, 100,000.00 included;
 // a vendor's total beyond one invoice's range too.
 TEST_F(Statements, AmountsShowWholeUpToTheirFieldsRange) {
