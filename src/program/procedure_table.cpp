@@ -7,6 +7,7 @@
 #include "reports/code_listings.h"
 #include "reports/reports.h"
 #include "reports/statements.h"
+#include "reports/vendor_reports.h"
 #include "printing/get_device.h"
 #include "printing/printer_control.h"
 #include "printing/printer_screens.h"
@@ -15,7 +16,9 @@
 #include "program/clean_report.h"
 #include "services/report_destination.h"
 #include "services/procedures.h"
+#include "services/tag_lookup.h"
 #include "tags/pointer1.h"
+#include "tags/tags.h"
 #include "vendors/balance.h"
 #include "vendors/vendors.h"
 
@@ -48,6 +51,11 @@ void installProcedureTable() {
       {"DAYS", reports::DAYS}, {"DAYS2", reports::DAYS2},
       {"SALESPOST", SALESPOST},
       {"POINTER1", POINTER1},
+      // The vendor list and labels behind the vendor print module's F5.
+      {"CUSTLISTF", reports::CUSTLISTF},
+      {"REPORT", reports::REPORT},
+      {"CUSTLIST", reports::CUSTLIST},
+      {"LABEL", reports::LABEL},
       // The printers and the preparation of their codes for a report pass.
       {"GETPRNCTL__", GETPRNCTL__},
       {"UPDPRNCTL__", UPDPRNCTL__},
@@ -67,6 +75,8 @@ void installProcedureTable() {
   destination.openPrinterControl = OPENPC_;
   destination.closePrinterControl = [](int32_t here) { CLOSEPC_(here); };
   setReportDestination(destination);
+  // The tag lookups of the reports that print tagged records only.
+  setTagLookup({OPENTF_, CLOSETF_, tags::isTagged, tags::listTagged});
 }
 
 }  // namespace zeph

@@ -7,6 +7,7 @@
 
 #include "data/records.h"
 #include "screens/report.h"
+#include "screens/report_tags.h"
 #include "services/globals.h"
 
 namespace reports {
@@ -26,19 +27,15 @@ ReportField code(int col, const rt::StringField& f) {
 }
 
 // What the three listings share: the whole file in key order, the report access
-// level and run-again option as they are at the call, 52 lines to a page, the
-// closing section. They ask tag table 0, "no tagging": every record is kept
-// whatever the tag file says, so `tags` has no `tagged` check.
+// level and run-again option as they are at the call, 52 lines to a page. They
+// open the tag file with their files and ask tag table 0, "no tagging": every
+// record is kept whatever the tag file says (an empty file still gets its page
+// header and footer from the report run).
 ReportDesc listing(ReportDesc d) {
   d.access = &Access.Report;
   d.runAgain = Rpt.RunAgain != 0;
   d.pageLength = 52;
-  // The report's closing section is empty; printing it starts a page when no
-  // code was printed, so an empty file still gets its page header and footer.
-  d.endPass = [](screens::ReportRun& run) {
-    static const ReportSectionDef closing{};
-    return run.print(closing) ? Change::None : Change::Leave;
-  };
+  d.tags = screens::reportTags(0, {});
   return d;
 }
 

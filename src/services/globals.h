@@ -25,6 +25,8 @@ struct MemGroup {
   std::string Message;        // STRING(30): the current screen's one-line message; changed by many
   std::string Device;         // STRING(31): output device or file of the current report, a name of up to
                               // 30 characters and the "+" a pass's body appends with (report_names.h)
+  std::string TagOnly;        // STRING(1): "Y"/"N", the vendor list and labels print tagged vendors only
+                              // unless it is "N"; changed by CUSTLISTF, kept for the program's run
   int16_t Action = 0;         // request between tables and forms: 1 add, 2 change, 3 delete, 4 lookup/view, 5 complete; 0 done
   uint8_t Advance = 0;        // 1 when the next input step may move on to the next field
   int32_t HotStop = 0;        // field at which the cursor stops once (HOTSTOP_)

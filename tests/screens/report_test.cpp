@@ -260,6 +260,18 @@ TEST_F(ReportEngine, TheTagCheckLimitsTheRecordsPrinted) {
   EXPECT_EQ(lastStatus(), "5 Records, 5 Processed, 2 Printed,  <Esc> to Abort");
 }
 
+// A body that keeps no record (an empty file, nothing tagged) still prints its
+// one page: the title, the page header and the footer.
+TEST_F(ReportEngine, NoRecordKeptStillPrintsTheHeaderAndFooter) {
+  for (int n : {0, 3}) {
+    SCOPED_TRACE(n);
+    if (n > 0) vendors(n);
+    desc.tags = {.tagged = [](int64_t) { return false; }};
+    run();
+    EXPECT_EQ(disk(), "  VENDOR LIST\r\nCode               PAGE   1\r\n----\f");
+  }
+}
+
 // The hooks steer the pass: onRecord ending the loop early (one vendor's
 // statement), endPass printing a section of the report's own into the body.
 TEST_F(ReportEngine, HooksEndTheLoopAndPrintSectionsOfTheirOwn) {
