@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The aged statements from the transactions menu, today being 15 March 2026:
-# "Statement By NET Days" with terms code 30 prints only the invoices dated 30
+# "Statement By NET Days" with terms code 30 (picked from the terms table that
+# the proposed code XX opens) prints only the invoices dated 30
 # or more days ago (14 February or before), of every vendor; "Vendor (Net
 # Days)" prints one vendor's statement by that vendor's own terms (60 days).
 source "$(dirname "$0")/lib.sh"
@@ -34,8 +35,13 @@ wait_for "Vendor Transaction Menu"
 type_text "S"
 wait_for "Vendor Due NetTerms Code"
 wait_for "XX"
-type_text "30"
+# XX is no terms code: Enter opens the terms table, where 30 is picked.
 press Enter
+wait_for "Payment Terms Table"
+press Home
+wait_stable
+press Enter
+wait_gone "Payment Terms Table"
 wait_for "Net 30 days"
 press Enter
 wait_for "Please choose a destination"
