@@ -1,5 +1,7 @@
 #include "reports/section_builder.h"
 
+#include <map>
+
 #include "runtime/picture.h"
 
 namespace reports {
@@ -41,6 +43,7 @@ SectionBuilder& SectionBuilder::box(int top, int left, int bottom, int right, Bo
 screens::ReportSectionDef SectionBuilder::build() const {
   screens::ReportSectionDef s;
   s.lines = lines_;
+  std::map<int, std::string> lines;
   for (size_t i = 0; i < items_.size(); ++i) {
     const Item& it = items_[i];
     // The bytes of the codes before this item on its line.
@@ -50,11 +53,18 @@ screens::ReportSectionDef SectionBuilder::build() const {
       if (j == i || c.codeBytes == 0 || c.line != it.line) continue;
       if (c.col < it.col || (c.col == it.col && (it.codeBytes == 0 || j < i))) shift += c.codeBytes;
     }
-    if (it.isField)
+    if (it.isField) {
       s.fields.push_back({.line = it.line, .col = it.col + shift, .picture = it.picture, .value = it.value});
-    else
-      s.texts.push_back({.line = it.line, .col = it.col + shift, .text = it.text});
+      continue;
+    }
+    // The texts of a line go into one text, as the writer would lay them (a
+    // later one over an earlier), so a section is a few pieces to print.
+    std::string& l = lines[it.line];
+    const size_t at = static_cast<size_t>(it.col + shift - 1);
+    if (l.size() < at + it.text.size()) l.resize(at + it.text.size(), ' ');
+    l.replace(at, it.text.size(), it.text);
   }
+  for (auto& [line, text] : lines) s.texts.push_back({.line = line, .col = 1, .text = std::move(text)});
   return s;
 }
 
