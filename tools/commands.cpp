@@ -98,6 +98,22 @@ const std::vector<CommandInfo>& commands() {
        "or says which they are. With them on, every station asks for a name and\n"
        "password at its start (or takes the pass-on key of the program that started\n"
        "it). \"on\" is refused until somebody could log on (zeph-data user add).\n"},
+      {"set-statement", cmdSetStatement, 0, 5, {},
+       "usage: zeph-data set-statement [LINE1 [LINE2 [LINE3 [LINE4 [LINE5]]]]] [--root DIR]\n"
+       "\n"
+       "Sets the five lines printed at the foot of every vendor statement (ADS\n"
+       "record 1), each up to 30 characters, centred when printed; lines not given\n"
+       "are blank. A station holding the record is waited for.\n"},
+      {"set-company", cmdSetCompany, 1, 1, {"title", "name", "address", "address2", "city", "state", "zip", "phone"},
+       "usage: zeph-data set-company CODE [--name TEXT] [--address TEXT] [--address2 TEXT]\n"
+       "                             [--city TEXT] [--state XX] [--zip DIGITS] [--phone TEXT]\n"
+       "                             [--title TEXT] [--root DIR]\n"
+       "\n"
+       "Adds the company CODE to INFO, or changes the fields given of the one on\n"
+       "file. A vendor statement's \"Payment From\" block shows the company whose\n"
+       "code its first invoice carries (OR2.COMPCODE): the name, the first address\n"
+       "line, city, state and ZIP (9 digits, the 5-digit code and the extension:\n"
+       "627040000). Values that do not fit are refused and nothing is written.\n"},
       {"schema", cmdSchema, 0, 0, {},
        "usage: zeph-data schema\n"
        "\n"
