@@ -72,6 +72,7 @@ void installProcedureTable() {
   destination.setDest = [](uint8_t d) { return SETDEST_(d); };
   destination.showCancel = [] { SHOWCANCEL_(); };
   destination.cleanRpt = CLEANRPT_;
+  destination.diskCleanText = true;   // FIXFILE__ leaves a clean file untouched
   destination.openPrinterControl = OPENPC_;
   destination.closePrinterControl = [](int32_t here) { CLOSEPC_(here); };
   setReportDestination(destination);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/clean_text.h"
 #include "runtime/dos_names.h"
 #include "runtime/errors.h"
 #include "runtime/output_sink.h"
@@ -144,6 +145,7 @@ bool Report::open(std::string_view device) {
   pageOpen_ = false;
   linesOnPage_ = bodyLinesOnPage_ = 0;
   fellBack_ = false;
+  clean_ = false;
 
   std::string_view name = device;
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
@@ -182,6 +184,7 @@ bool Report::open(std::string_view device) {
           ok = sink->open(target_, append, why);
           if (!ok) cannotCreate(shown_, why);
           else own_ = std::move(sink);
+          clean_ = layout_.cleanText;
         }
         break;
     }
@@ -201,8 +204,14 @@ int Report::footerLines() const {
 bool Report::write(const ReportSection& lines) {
   std::string why;
   for (const std::string& line : lines) {
-    bool ok = !line.empty() && line.back() == '\f' ? out_->put(line, why)
-                                                  : out_->put(line, why) && out_->put("\r\n", why);
+    std::string_view text = line;
+    if (clean_ && needsCleaning(text)) {
+      cleaned_.clear();
+      appendClean(text, cleaned_);
+      text = cleaned_;
+    }
+    bool ok = !line.empty() && line.back() == '\f' ? out_->put(text, why)
+                                                  : out_->put(text, why) && out_->put("\r\n", why);
     if (!ok) {
       setError(StorageError, storageErrorText(systemErrorReason(out_->lastErrno()),
                                               "cannot write report output " + target_ + ": " + why));

@@ -37,6 +37,10 @@
 // form feed (character 12), which is written as it stands: the form feed ends
 // the line and the page. Every line counts one towards the page length.
 //
+// Clean text (layout cleanText): a report to a file (not a printer, device or
+// PDF) is written in the clean form of clean_text.h, the bytes the Disk
+// destination's clean-up would leave, so that it has nothing left to rewrite.
+//
 // Pages:
 //  - Printing the first section of a page (an empty one too) starts the page:
 //    the page number goes up by one (the first page is 1), the title is
@@ -88,6 +92,7 @@ struct ReportLayout {
   ReportSection title;         // once, at the top of the first page
   PageSection pageHeader;      // may be empty
   PageSection pageFooter;      // may be empty
+  bool cleanText = false;      // a file's text written clean (above)
 };
 
 class Report {
@@ -128,6 +133,8 @@ class Report {
   int page_ = 0;
   int linesOnPage_ = 0;
   int bodyLinesOnPage_ = 0;     // lines of sections (not title or header) on this page
+  bool clean_ = false;          // this output is written as clean text
+  std::string cleaned_;         // a line's clean form, reused
 };
 
 }  // namespace rt

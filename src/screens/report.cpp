@@ -145,7 +145,11 @@ Run::PassEnd Run::runPass() {
 
   bool added = false, made = false;
   if (end == PassEnd::Complete) {
-    rt::Report title(rt::ReportLayout{});
+    // A Disk report written as the clean text its clean-up would leave.
+    const bool clean = destination_ == 3 && calls().cleanRpt && calls().diskCleanText;
+    rt::ReportLayout titleLayout;
+    titleLayout.cleanText = clean;
+    rt::Report title(std::move(titleLayout));
     rt::clearError();
     made = title.open(Mem.Device);
     if (!made || (d_.title.lines > 0 && !title.print(renderSection(d_.title, 1))) ||
@@ -155,7 +159,8 @@ Run::PassEnd Run::runPass() {
       added = markAppend(Mem.Device);
       rt::Report body(rt::ReportLayout{.pageLength = d_.pageLength, .title = {},
                                        .pageHeader = pageSection(d_.pageHeader),
-                                       .pageFooter = pageSection(d_.pageFooter)});
+                                       .pageFooter = pageSection(d_.pageFooter),
+                                       .cleanText = clean});
       if (!body.open(Mem.Device)) {
         end = PassEnd::Failed;
       } else {

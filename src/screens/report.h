@@ -26,7 +26,9 @@
 //     - a pass stopped by the user gets the cancel banner (SHOWCANCEL_); the
 //       pass's print job is sent (rt::endReportPass) after the banner, so the
 //       title, body and banner are one job; CLEANRPT_ when the output was
-//       made; the status line closed;
+//       made (to Disk, when the destination calls say diskCleanText, the
+//       title and body are written as clean text already); the status line
+//       closed;
 //       the remembered record read again (one deleted meanwhile by another
 //       station is forgotten, not an error).
 //     - a stopped pass ends the run: the copies still to come are not printed.

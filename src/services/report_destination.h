@@ -25,6 +25,10 @@ struct ReportDestination {
   void (*showCancel)() = nullptr;
   // CLEANRPT_: the screen output shown and removed, a disk file tidied.
   void (*cleanRpt)(uint8_t destination) = nullptr;
+  // cleanRpt leaves a Disk file as its clean text (runtime/clean_text.h) and
+  // one already clean as it is: the run then writes a Disk report's title and
+  // body in that form (rt::ReportLayout::cleanText), so nothing is rewritten.
+  bool diskCleanText = false;
   // OPENPC_ / CLOSEPC_: the printer-control file around the whole run; `here`
   // is whether this open opened it.
   void (*openPrinterControl)(int32_t& here) = nullptr;

@@ -38,6 +38,38 @@ std::string realTarget(const std::string& path) {
   return real;
 }
 
+// Whether the file is its own clean form already: no NUL or Ctrl-Z, every CR
+// directly followed by an LF and every LF directly after a CR. Reading stops
+// at the first byte that is not so.
+rt::FileStatus isClean(const rt::BinaryFile& in, char* block, bool& clean) {
+  static constexpr uint8_t kLook[] = {'\0', '\n', '\r', 0x1A};
+  thread_local std::vector<uint64_t> masks;
+  clean = false;
+  constexpr uint64_t kNone = ~uint64_t{0};
+  uint64_t crAt = kNone;   // a CR whose LF is still to come
+  for (uint64_t at = 0;;) {
+    size_t got = 0;
+    rt::FileStatus status = in.readAt(at, block, kBlock, got);
+    if (!status.ok()) return status;
+    byteMasks(reinterpret_cast<const uint8_t*>(block), got, kLook, 4, masks);
+    MaskFinder look(masks, got);
+    for (size_t i = look.next(0); i < got; i = look.next(i + 1)) {
+      const uint64_t here = at + i;
+      if (block[i] == '\r' && crAt == kNone) {
+        crAt = here;
+      } else if (block[i] == '\n' && crAt != kNone && crAt + 1 == here) {
+        crAt = kNone;
+      } else {
+        return {};
+      }
+    }
+    at += got;
+    if (got < kBlock) break;
+  }
+  clean = crAt == kNone;
+  return {};
+}
+
 }  // namespace
 
 size_t normaliseLineEnds(std::string_view in, char* out) {
@@ -77,6 +109,11 @@ rt::FileStatus fixFile(const std::string& path) {
   unsigned mode = 0;
   status = in.permissions(mode);
   if (!status.ok()) return status;
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  // A report that is clean text already is its own clean form: left untouched.
+  bool clean = false;
+  status = isClean(in, block.get(), clean);
+  if (!status.ok() || clean) return status;
 
   // A name of this run's own beside the report: the process id and a count,
   // tried until one is free.
@@ -96,15 +133,14 @@ rt::FileStatus fixFile(const std::string& path) {
     return why;
   };
 
-  std::unique_ptr<char[]> block(new char[kBlock]);
-  std::unique_ptr<char[]> clean(new char[2 * kBlock]);  // every byte a line feed at worst
+  std::unique_ptr<char[]> cleaned(new char[2 * kBlock]);  // every byte a line feed at worst
   for (uint64_t at = 0;;) {
     size_t got = 0;
     status = in.readAt(at, block.get(), kBlock, got);
     if (!status.ok()) return fail(status);
     if (got == 0) break;
-    const size_t cleanBytes = normaliseLineEnds(std::string_view(block.get(), got), clean.get());
-    status = out.write(clean.get(), cleanBytes);
+    const size_t cleanBytes = normaliseLineEnds(std::string_view(block.get(), got), cleaned.get());
+    status = out.write(cleaned.get(), cleanBytes);
     if (!status.ok()) return fail(status);
     at += got;
     if (got < kBlock) break;

@@ -3,6 +3,9 @@
 // written as carriage return plus line feed, so the file is plain DOS text.
 //
 // Guarantees of fixFile:
+//  - A report that is clean text already (its own clean form: no NUL or
+//    Ctrl-Z, each CR and LF together as CR LF) is read once and left as it is:
+//    not rewritten, not renamed.
 //  - The clean text is written to a new file of its own in the report's
 //    directory (created exclusively under a name no other run uses), made
 //    durable, and then renamed over the report in one step: at every moment the
@@ -19,7 +22,7 @@
 
 namespace viewer {
 
-// The byte rule: writes the clean form of `in` to `out`, which must have room
+// The byte rule (runtime/clean_text.h, here for whole blocks): writes the clean form of `in` to `out`, which must have room
 // for 2 * in.size() bytes; returns the bytes written.
 size_t normaliseLineEnds(std::string_view in, char* out);
 

@@ -246,6 +246,26 @@ TEST_F(ReportTest, APassIsOneSpoolerJobWithItsCodesByteExact) {
   EXPECT_EQ(jobs(dir_), want);
 }
 
+// Clean text: a file gets the bytes the Disk clean-up would leave (codes' NULs,
+// stray CRs and Ctrl-Z out, a line feed inside a line as CR LF), appended
+// parts too; a printer, even with the layout asking, keeps every byte.
+TEST_F(ReportTest, CleanTextIsWrittenToFilesOnly) {
+  const std::string bold = std::string("\x1b" "E") + std::string(28, '\0');
+  const rt::ReportSection lines = {bold + "TOTAL\r", std::string("a\nb\x1a\0", 5), "\f"};
+  rt::ReportLayout clean;
+  clean.cleanText = true;
+  for (const char* device : {"OUT.TXT", "+OUT.TXT", "PRN"}) {
+    rt::Report r(clean);
+    ASSERT_TRUE(r.open(device)) << device;
+    ASSERT_TRUE(r.print(lines)) << device;
+    ASSERT_TRUE(r.close()) << device;
+  }
+  ASSERT_TRUE(rt::endReportPass());
+  const std::string once = "\x1b" "ETOTAL\r\na\r\nb\r\n\f";
+  EXPECT_EQ(slurp(dir_ / "OUT.TXT"), once + once);
+  EXPECT_EQ(printed(), bold + "TOTAL\r\r\n" + std::string("a\nb\x1a\0", 5) + "\r\n\f");
+}
+
 TEST_F(ReportTest, APrinterCommandThatFailsIsReportedAtTheEndOfThePass) {
   rt::deviceSettings().printer = "|cat >/dev/null; exit 3";
   rt::Report failing(rt::ReportLayout{});

@@ -162,6 +162,27 @@ TEST_F(ReportEngine, TheTitleOnceThenPagesWithHeaderFooterAndPageNumbers) {
   EXPECT_EQ(rt::screen().openWindowCount(), 0);
 }
 
+// Destination calls whose clean-up leaves clean text as it is: a Disk report's
+// title and body are written clean already (the NULs of a code gone); Printer
+// output keeps every byte whatever the calls say.
+TEST_F(ReportEngine, DiskIsWrittenAsCleanTextWhenTheCleanUpLeavesItSo) {
+  vendors(1);
+  zeph::ReportDestination d = zeph::reportDestination();
+  d.diskCleanText = true;
+  zeph::setReportDestination(d);
+  const std::string code = std::string("\x1b" "E", 2) + std::string(28, '\0');
+  desc.title.texts = {{1, 3, code + "VENDOR LIST"}};
+  desc.detail.texts = {{1, 20, std::string("\0\r", 2)}};
+  run();
+  EXPECT_EQ(disk(), "  \x1b" "EVENDOR LIST\r\nCode               PAGE   1\r\nV001  Name V001    \r\n----\f");
+  EXPECT_EQ(g.cleaned, std::vector<uint8_t>{3});
+  g.destination = 1;
+  g.device = "PRN";
+  run();
+  EXPECT_EQ(printer(), "  " + code + "VENDOR LIST\r\nCode               PAGE   1\r\nV001  Name V001    " +
+                           std::string("\0\r", 2) + "\r\n----\f");
+}
+
 // Copies to the printer, and the run-again question: every pass is a title
 // block and a body of its own, gathered by the printer device.
 TEST_F(ReportEngine, CopiesAndRunAgainRepeatTheWholePass) {

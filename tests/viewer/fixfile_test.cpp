@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 
+#include "runtime/clean_text.h"
 #include "services/messages.h"
 #include "viewer/fix_file.h"
 #include "viewer_fixture.h"
@@ -51,6 +52,13 @@ TEST(NormaliseLineEnds, TheByteRule) {
       else if (c != '\0' && c != '\r' && c != '\x1A') want += c;
     }
     ASSERT_EQ(clean(in), want) << "round " << round;
+    // The writer's form of the rule, on the whole and in two pieces.
+    std::string pieces;
+    const size_t cut = in.empty() ? 0 : rng() % in.size();
+    rt::appendClean(std::string_view(in).substr(0, cut), pieces);
+    rt::appendClean(std::string_view(in).substr(cut), pieces);
+    ASSERT_EQ(pieces, want) << "round " << round;
+    ASSERT_EQ(rt::needsCleaning(in), want != in) << "round " << round;
   }
 }
 
@@ -89,6 +97,41 @@ TEST_F(FixFileTest, TheReportIsReplacedByItsCleanTextKeepingItsPermissions) {
   write("RPT/JULY.TXT", "x\n");
   EXPECT_TRUE(FIXFILE__("RPT\\JULY.TXT")) << rt::errorText();
   EXPECT_EQ(slurp("RPT/JULY.TXT"), "x\r\n");
+}
+
+// A report that is clean text already is left as it lies (the same file, not a
+// rewritten copy); one byte anywhere that the rule changes, the last byte or
+// around the reading's block edges (256 KiB) too, still has it cleaned.
+TEST_F(FixFileTest, ACleanReportIsLeftUntouchedAnyOtherIsCleaned) {
+  const size_t block = size_t{1} << 18;
+  const std::string fill(block - 1, 'x');
+  struct Case {
+    const char* what;
+    std::string text;
+    bool clean;
+  } cases[] = {
+      {"empty", "", true},
+      {"lines", "TITLE\r\nline\r\n\f", true},
+      {"CR LF across a block edge", fill + "\r\nnext\r\n", true},
+      {"one NUL at the very end", "a\r\nb\r\n" + std::string(1, '\0'), false},
+      {"Ctrl-Z at the end", "a\r\n\x1a", false},
+      {"CR at the very end", "a\r\nb\r", false},
+      {"CR CR LF", "a\r\r\n", false},
+      {"bare LF", "a\r\nb\n", false},
+      {"bare LF just after a block edge", fill + "x\nz", false},
+      {"CR at a block edge, no LF after", fill + "\rz", false},
+  };
+  for (const Case& c : cases) {
+    write("R.TXT", c.text);
+    struct stat before {};
+    ASSERT_EQ(stat("R.TXT", &before), 0);
+    EXPECT_TRUE(FIXFILE__("R.TXT")) << c.what << ": " << rt::errorText();
+    struct stat after {};
+    ASSERT_EQ(stat("R.TXT", &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.clean) << c.what;
+    EXPECT_EQ(slurp("R.TXT"), clean(c.text)) << c.what;
+    EXPECT_EQ(names(), std::vector<std::string>{"R.TXT"}) << c.what;
+  }
 }
 
 TEST_F(FixFileTest, AFailureLeavesTheReportAsItWas) {
