@@ -1,5 +1,8 @@
 #include "runtime/clean_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace rt {
 namespace {
 // The bytes the rule changes are all below 0x1B: one compare passes the rest.
@@ -7,8 +10,19 @@ inline bool changed(unsigned char c) { return c <= 0x1A && (c == 0 || c == '\n' 
 }  // namespace
 
 bool needsCleaning(std::string_view text) {
-  for (char c : text)
-    if (changed(static_cast<unsigned char>(c))) return true;
+  const char* p = text.data();
+  size_t n = text.size();
+  // Eight bytes at a time: a word with no byte below 0x1B needs nothing.
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (((w - kOnes * 0x1B) & ~w & kHigh) == 0) continue;
+    for (int i = 0; i < 8; ++i)
+      if (changed(static_cast<unsigned char>(p[i]))) return true;
+  }
+  for (; n > 0; ++p, --n)
+    if (changed(static_cast<unsigned char>(*p))) return true;
   return false;
 }
 

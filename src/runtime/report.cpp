@@ -142,6 +142,7 @@ bool Report::openPdf(const std::string& path, std::string_view shown, bool appen
 bool Report::open(std::string_view device) {
   if (out_) close();
   page_ = 0;
+  footerPage_ = -1;
   pageOpen_ = false;
   linesOnPage_ = bodyLinesOnPage_ = 0;
   fellBack_ = false;
@@ -197,8 +198,14 @@ bool Report::open(std::string_view device) {
   return true;
 }
 
-int Report::footerLines() const {
-  return layout_.pageFooter ? static_cast<int>(layout_.pageFooter(page_).size()) : 0;
+int Report::footerLines() {
+  if (!layout_.pageFooter) return 0;
+  // The footer is a function of the page number: its length is asked once a page.
+  if (footerPage_ != page_) {
+    footerPage_ = page_;
+    footerLines_ = static_cast<int>(layout_.pageFooter(page_).size());
+  }
+  return footerLines_;
 }
 
 bool Report::write(const ReportSection& lines) {

@@ -120,7 +120,7 @@ class Report {
   bool startPage();
   bool endPage();
   bool write(const ReportSection& lines);
-  int footerLines() const;
+  int footerLines();
 
   ReportLayout layout_;
   OutputSink* out_ = nullptr;          // own_, or the pass's print job or PDF text
@@ -133,6 +133,7 @@ class Report {
   int page_ = 0;
   int linesOnPage_ = 0;
   int bodyLinesOnPage_ = 0;     // lines of sections (not title or header) on this page
+  int footerPage_ = -1, footerLines_ = 0;   // the footer's length on that page
   bool clean_ = false;          // this output is written as clean text
   std::string cleaned_;         // a line's clean form, reused
 };

@@ -1,6 +1,7 @@
 #include "screens/report.h"
 
 #include <chrono>
+#include <unordered_map>
 
 #include "runtime/errors.h"
 #include "runtime/keyboard.h"
@@ -16,8 +17,31 @@
 
 namespace screens {
 
+namespace {
+
+// A field's picture, parsed once per notation: every report prints the same
+// few notations on every line, and reading one costs more than using it.
+const rt::Picture& pictureOf(const std::string& notation) {
+  thread_local std::unordered_map<std::string, rt::Picture> parsed;
+  auto it = parsed.find(notation);
+  if (it == parsed.end()) {
+    if (parsed.size() >= 1024) parsed.clear();   // bounded, should pictures ever be made on the fly
+    it = parsed.emplace(notation, rt::Picture::parse(notation)).first;
+  }
+  return it->second;
+}
+
+}  // namespace
+
 rt::ReportSection renderSection(const ReportSectionDef& s, int page) {
-  rt::ReportSection lines(static_cast<size_t>(s.lines > 0 ? s.lines : 0));
+  rt::ReportSection lines;
+  renderSection(s, page, lines);
+  return lines;
+}
+
+void renderSection(const ReportSectionDef& s, int page, rt::ReportSection& lines) {
+  lines.resize(static_cast<size_t>(s.lines > 0 ? s.lines : 0));
+  for (std::string& l : lines) l.clear();
   const auto put = [&](int line, int col, const std::string& text) {
     if (line < 1 || line > s.lines || col < 1) return;
     std::string& l = lines[static_cast<size_t>(line - 1)];
@@ -27,7 +51,7 @@ rt::ReportSection renderSection(const ReportSectionDef& s, int page) {
   };
   for (const ReportText& t : s.texts) put(t.line, t.col, t.text);
   for (const ReportField& f : s.fields) {
-    const rt::Picture pic = rt::Picture::parse(f.picture);
+    const rt::Picture& pic = pictureOf(f.picture);
     std::string shown = f.pageNumber       ? pic.format(static_cast<double>(page))
                         : f.value.isText() ? pic.format(std::string_view(f.value.getText()))
                                            : pic.format(f.value.getNumber());
@@ -38,7 +62,6 @@ rt::ReportSection renderSection(const ReportSectionDef& s, int page) {
     l.erase(end == std::string::npos ? 0 : end + 1);
   }
   if (s.formFeed && !lines.empty()) lines.back() += '\f';
-  return lines;
 }
 
 namespace {
@@ -63,7 +86,9 @@ class Run final : public ReportRun {
   int page() const override { return body_ ? body_->page() : 0; }
   bool stopped() const override { return stopped_; }
   bool print(const ReportSectionDef& s) override {
-    return body_ && body_->print(renderSection(s, body_->page() > 0 ? body_->page() : 1));
+    if (!body_) return false;
+    renderSection(s, body_->page() > 0 ? body_->page() : 1, lines_);
+    return body_->print(lines_);
   }
 
  private:
@@ -85,6 +110,7 @@ class Run final : public ReportRun {
   rt::Report* body_ = nullptr;
   bool stopped_ = false;
   Clock::time_point nextSlice_{};
+  rt::ReportSection lines_;   // the section being printed, its lines' room reused
 };
 
 
@@ -114,7 +140,10 @@ Run::PassEnd Run::readRecords() {
     if (kept) {
       ++printed_;
       if (d_.onRecord && leaves(d_.onRecord(*this))) return PassEnd::Complete;   // the loop's end, as at the last record
-      if (d_.detail.lines > 0 && !body_->print(renderSection(d_.detail, body_->page()))) return PassEnd::Failed;
+      if (d_.detail.lines > 0) {
+        renderSection(d_.detail, body_->page(), lines_);
+        if (!body_->print(lines_)) return PassEnd::Failed;
+      }
     }
     if (Clock::now() >= nextSlice_) {
       showProgress();

@@ -87,8 +87,10 @@ struct ReportSectionDef {
   bool formFeed = false;
 };
 
-// The lines of a section with its values as they are now.
+// The lines of a section with its values as they are now; the second form
+// fills `lines`, reusing the room its strings have.
 rt::ReportSection renderSection(const ReportSectionDef& s, int page);
+void renderSection(const ReportSectionDef& s, int page, rt::ReportSection& lines);
 
 // The tag check: asked for every record read, by its record number. `open`
 // and `close` frame the run (the tag file's OPENTF_/CLOSETF_); any may be empty,
