@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -136,7 +137,8 @@ int main(int argc, char** argv) {
       "SELECT \"ORDER\", \"INVOICENUM\", \"DATE\", \"TOTAL\", \"AMTPAID\", \"AMTDUE\", \"CUS_CODE\", \"COMPCODE\" "
       "FROM ORDERAP WHERE \"CUS_CODE\" <> '' AND \"AMTDUE\" > 0 ORDER BY \"CUS_CODE\", RECNO";
   std::vector<double> ours, peer;
-  const int runs = 3;
+  // STATEMENTS_BENCH_RUNS=N for more pairs than the usual three.
+  const int runs = std::getenv("STATEMENTS_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("STATEMENTS_BENCH_RUNS"))) : 3;
   for (int i = 0; i <= runs; ++i) {   // the first pair warms the page cache
     const double o = runReport(big, reports::OPENINV);
     const bench::Run p = bench::runMeasured({"sqlite3", "-csv", "-readonly", orders.string(), peerSql},

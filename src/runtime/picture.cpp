@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "runtime/dates.h"
@@ -77,6 +79,23 @@ Decimal roundDecimal(Decimal d, int decimals) {
   }
   auto nz = d.whole.find_first_not_of('0');
   d.whole = nz == std::string::npos ? "0" : d.whole.substr(nz);
+  return d;
+}
+
+// The usual case without the digit string: a value that is a whole number of
+// the picture's smallest unit (cents for 2 decimals), in a range where no other
+// number of that many decimals is the same double. Its shortest decimal form is
+// then that number itself, and rounding leaves it as it is. nullopt otherwise.
+std::optional<Decimal> exactDecimal(double v, int decimals) {
+  static constexpr double kPow[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (decimals < 0 || decimals > 9) return std::nullopt;
+  const double units = std::nearbyint(std::fabs(v) * kPow[decimals]);
+  if (!(units < 0x1p50) || units / kPow[decimals] != std::fabs(v)) return std::nullopt;
+  const auto n = static_cast<uint64_t>(units);
+  const uint64_t scale = static_cast<uint64_t>(kPow[decimals]);
+  Decimal d{std::to_string(n / scale), std::string(static_cast<size_t>(decimals), '0')};
+  uint64_t f = n % scale;
+  for (int i = decimals - 1; i >= 0; --i, f /= 10) d.fraction[static_cast<size_t>(i)] = static_cast<char>('0' + f % 10);
   return d;
 }
 
@@ -332,7 +351,8 @@ std::string Picture::format(std::string_view text) const {
 
 std::string Picture::formatNumber(double value) const {
   if (!std::isfinite(value)) return std::string(width_, '*');
-  Decimal d = roundDecimal(shortestDecimal(value), decimals_);
+  std::optional<Decimal> exact = exactDecimal(value, decimals_);
+  Decimal d = exact ? std::move(*exact) : roundDecimal(shortestDecimal(value), decimals_);
   bool zero = allZero(d);
   if (zero && blankZero_) return std::string(width_, ' ');
   bool negative = value < 0 && !zero;

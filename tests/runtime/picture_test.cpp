@@ -51,6 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
         // rounding is on the decimal form, half away from zero
         FormatCase{"@n7.2", 1.005, "   1.01"}, FormatCase{"@n7.2", -1.005, "  -1.01"},
         FormatCase{"@n7.2", 9.995, "  10.00"}, FormatCase{"@n7.2", -0.001, "   0.00"},
+        FormatCase{"@n7.2", 0.125, "   0.13"}, FormatCase{"@n7.2", -0.0, "   0.00"},
+        FormatCase{"@n7.2", 0.07, "   0.07"}, FormatCase{"@n7.2", 1.1, "   1.10"},
+        // whole cents up to the largest balances, and past 2^50 cents
+        FormatCase{"@n$,-19.2", -99999999999.99, "-$99,999,999,999.99"},
+        FormatCase{"@n$,-19.2", 12345678901.23, " $12,345,678,901.23"},
+        FormatCase{"@n18.2", 11258999068426.25, " 11258999068426.25"},
+        FormatCase{"@n18.2", 112589990684262.5, "112589990684262.50"},
         // money
         FormatCase{"@n$,10.2", 12345.67, "$12,345.67"}, FormatCase{"@n$,10.2", 0, "     $0.00"},
         FormatCase{"@n$,10.2", 999.5, "   $999.50"}, FormatCase{"@n$,10.2", 1000, " $1,000.00"},
