@@ -39,10 +39,6 @@ std::string padRight(std::string s, int width) {
   return s;
 }
 
-std::string padLeft(const std::string& s, int width) {
-  return std::string(width - s.size(), ' ') + s;
-}
-
 // Parses an unsigned decimal run; false when empty, not all digits or too long.
 bool readInt(std::string_view t, int& out) {
   if (t.empty() || t.size() > 9) return false;
@@ -102,16 +98,6 @@ std::optional<Decimal> exactDecimal(double v, int decimals) {
 bool allZero(const Decimal& d) {
   return d.whole.find_first_not_of('0') == std::string::npos &&
          d.fraction.find_first_not_of('0') == std::string::npos;
-}
-
-std::string withCommas(const std::string& whole) {
-  std::string out;
-  int n = static_cast<int>(whole.size());
-  for (int i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += ',';
-    out += whole[i];
-  }
-  return out;
 }
 
 int expandYear(int twoDigits, int referenceYear) {
@@ -356,14 +342,26 @@ std::string Picture::formatNumber(double value) const {
   bool zero = allZero(d);
   if (zero && blankZero_) return std::string(width_, ' ');
   bool negative = value < 0 && !zero;
-  std::string head = std::string(negative && !trailingMinus_ ? "-" : "") + (dollar_ ? "$" : "");
-  std::string body = commas_ ? withCommas(d.whole) : d.whole;
-  if (decimals_ > 0) body += "." + d.fraction;
-  const std::string tail = trailingMinus_ ? (negative ? "-" : " ") : "";
-  int used = static_cast<int>(head.size() + body.size() + tail.size());
+  // Blanks (or zeros after the sign and dollar), sign, dollar, the digits with
+  // their commas, the decimals, the trailing sign column: laid out in one string.
+  const bool minusFirst = negative && !trailingMinus_;
+  const size_t whole = d.whole.size(), commas = commas_ ? (whole - 1) / 3 : 0;
+  const size_t body = whole + commas + (decimals_ > 0 ? 1 + d.fraction.size() : 0);
+  const int used = static_cast<int>((minusFirst ? 1 : 0) + (dollar_ ? 1 : 0) + body + (trailingMinus_ ? 1 : 0));
   if (used > width_) return std::string(width_, '*');
-  if (zeroFill_) return head + std::string(width_ - used, '0') + body + tail;
-  return padLeft(head + body, width_ - static_cast<int>(tail.size())) + tail;
+  std::string out;
+  out.reserve(static_cast<size_t>(width_));
+  if (!zeroFill_) out.append(static_cast<size_t>(width_ - used), ' ');
+  if (minusFirst) out += '-';
+  if (dollar_) out += '$';
+  if (zeroFill_) out.append(static_cast<size_t>(width_ - used), '0');
+  for (size_t i = 0; i < whole; ++i) {
+    if (commas_ && i > 0 && (whole - i) % 3 == 0) out += ',';
+    out += d.whole[i];
+  }
+  if (decimals_ > 0) out.append(".").append(d.fraction);
+  if (trailingMinus_) out += negative ? '-' : ' ';
+  return out;
 }
 
 std::string Picture::formatDate(int64_t day) const {
@@ -373,11 +371,26 @@ std::string Picture::formatDate(int64_t day) const {
   char buf[48];
   switch (dateStyle_) {
     case DateStyle::Short:
-      std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", c.month, c.day, c.year % 100);
+    case DateStyle::Full: {
+      // mm/dd/yy or mm/dd/yyyy (the year is 1 to 9999 here)
+      const auto two = [](char* at, int n) {
+        at[0] = static_cast<char>('0' + n / 10 % 10);
+        at[1] = static_cast<char>('0' + n % 10);
+      };
+      two(buf, c.month);
+      buf[2] = '/';
+      two(buf + 3, c.day);
+      buf[5] = '/';
+      if (dateStyle_ == DateStyle::Short) {
+        two(buf + 6, c.year % 100);
+        buf[8] = '\0';
+      } else {
+        two(buf + 6, c.year / 100);
+        two(buf + 8, c.year % 100);
+        buf[10] = '\0';
+      }
       break;
-    case DateStyle::Full:
-      std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", c.month, c.day, c.year);
-      break;
+    }
     case DateStyle::Long:
       std::snprintf(buf, sizeof buf, "%s %d, %d", monthName(c.month), c.day, c.year);
       break;
