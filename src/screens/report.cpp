@@ -46,6 +46,10 @@ void renderSection(const ReportSectionDef& s, int page, rt::ReportSection& lines
     if (line < 1 || line > s.lines || col < 1) return;
     std::string& l = lines[static_cast<size_t>(line - 1)];
     const size_t at = static_cast<size_t>(col - 1);
+    if (l.size() <= at) {   // past what the line holds (the usual order): appended
+      l.append(at - l.size(), ' ').append(text);
+      return;
+    }
     if (l.size() < at + text.size()) l.resize(at + text.size(), ' ');
     l.replace(at, text.size(), text);
   };
@@ -145,7 +149,9 @@ Run::PassEnd Run::readRecords() {
         if (!body_->print(lines_)) return PassEnd::Failed;
       }
     }
-    if (Clock::now() >= nextSlice_) {
+    // The clock is read every 16th record (a record takes microseconds, a
+    // slice 100 ms), every record when the slice is 0.
+    if ((slice.count() == 0 || processed_ % 16 == 1) && Clock::now() >= nextSlice_) {
       showProgress();
       if (userStops()) return PassEnd::Stopped;
       nextSlice_ = Clock::now() + slice;

@@ -38,7 +38,8 @@
 // Progress: the status line shows
 //   "<records> Records, <processed> Processed, <printed> Printed,  <Esc> to Abort"
 // (records the file's count at the start of the pass) at most once per time
-// slice (Rpt.SliceMs) and once more, exactly, at the end of the pass. The
+// slice (Rpt.SliceMs; the clock is read at every 16th record, at every record
+// when the slice is 0) and once more, exactly, at the end of the pass. The
 // keyboard is looked at once per time slice too: Esc or RejectKey stops the
 // pass; any other key is taken and "<Esc> to abort.  Any other key to
 // continue." waits for one: Esc or RejectKey then stops, any other goes on.
