@@ -1,6 +1,7 @@
 #include "runtime/record.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -180,12 +181,16 @@ int64_t unpackDecimal(const uint8_t* bytes, int size) {
 // A byte after the first holds two digits; the first holds the sign and one. Two
 // digits at a time: every record read packs its decimal fields.
 void packDecimal(uint8_t* bytes, int size, int64_t scaled) {
+  static constexpr auto kPacked = [] {
+    std::array<uint8_t, 100> t{};
+    for (int d = 0; d < 100; ++d) t[static_cast<size_t>(d)] = static_cast<uint8_t>((d / 10) << 4 | d % 10);
+    return t;
+  }();
   const bool neg = scaled < 0;
   uint64_t u = neg ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
   for (int k = size - 1; k >= 1; --k) {
-    const auto d = static_cast<uint8_t>(u % 100);
+    bytes[k] = kPacked[u % 100];
     u /= 100;
-    bytes[k] = static_cast<uint8_t>((d / 10) << 4 | d % 10);
   }
   if (size >= 1) bytes[0] = static_cast<uint8_t>((neg ? 0xD0 : 0) | u % 10);
 }
