@@ -253,6 +253,14 @@ class PgStorage final : public Storage {
   std::string_view errorReason() const override { return reason_; }
 
   const std::vector<std::string>& schema() const { return schema_; }
+  std::vector<std::string> readQueries() const {
+    std::vector<std::string> out;
+    int n = 0;
+    for (int k = -1; k < static_cast<int>(keys_.size()); ++k)
+      for (int s = 0; s < kShapes; ++s)
+        if (std::string q = shapeSql(k, static_cast<Shape>(s), n); !q.empty()) out.push_back(q);
+    return out;
+  }
 
   // A unit's write on the unit connection `c` (commitServerUnit).
   int unitWrite(PGconn* c, ServerWrite& w);
@@ -1388,6 +1396,12 @@ std::vector<std::string> pgSchema(const FileDef& def, const std::string& schema)
   ServerPlace place;
   place.schema = schema;
   return PgStorage(def, place).schema();
+}
+
+std::vector<std::string> pgReadQueries(const FileDef& def, const std::string& schema) {
+  ServerPlace place;
+  place.schema = schema;
+  return PgStorage(def, place).readQueries();
 }
 
 bool onServer(const Storage& s) { return dynamic_cast<const PgStorage*>(&s) != nullptr; }

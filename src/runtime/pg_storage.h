@@ -57,6 +57,10 @@ std::unique_ptr<Storage> makePgStorage(const FileDef& def, const ServerPlace& pl
 // indexes in `schema`, as create() runs them.
 std::vector<std::string> pgSchema(const FileDef& def, const std::string& schema);
 
+// Every read statement the storage prepares for the file ($1.. parameters), so
+// tests and benchmarks can check their plans (all use an index, none sorts).
+std::vector<std::string> pgReadQueries(const FileDef& def, const std::string& schema);
+
 bool onServer(const Storage& s);
 
 // One write of a unit of work on server files.
