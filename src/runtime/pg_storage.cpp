@@ -264,6 +264,12 @@ class PgStorage final : public Storage {
 
   // A unit's write on the unit connection `c` (commitServerUnit).
   int unitWrite(PGconn* c, ServerWrite& w);
+  // The session and advisory-lock keys of this storage's hold on `recno`.
+  void holdKeys(int64_t recno, std::string& pid, std::string& k1, std::string& k2) const {
+    pid = std::to_string(conn_ ? PQbackendPID(conn_) : 0);
+    k1 = fileKey_;
+    k2 = recordKey(recno);
+  }
 
  private:
   struct Position {
@@ -1439,6 +1445,43 @@ int commitServerUnit(std::vector<ServerWrite>& writes, std::string& detail, std:
       if (detail.empty()) detail = standardErrorText(code);
       PQclear(PQexec(c, "ROLLBACK"));
       return code;
+    }
+  }
+  // The records a put or delete changes must still be held by their storages'
+  // sessions: a session the server ended took its holds with it, and another
+  // station may have held and changed those records since.
+  std::string pids = "{", k1s = "{", k2s = "{";
+  for (const ServerWrite& w : writes) {
+    if (w.op == ServerWrite::Op::Add) continue;
+    std::string pid, k1, k2;
+    static_cast<PgStorage*>(w.storage)->holdKeys(w.recordNumber, pid, k1, k2);
+    const bool first = pids.size() == 1;
+    pids += (first ? "" : ",") + pid;
+    k1s += (first ? "" : ",") + k1;
+    k2s += (first ? "" : ",") + k2;
+  }
+  if (pids.size() > 1) {
+    const std::string lists[] = {pids + "}", k1s + "}", k2s + "}"};
+    const char* vals[] = {lists[0].c_str(), lists[1].c_str(), lists[2].c_str()};
+    PGresult* h = PQexecParams(
+        c,
+        "SELECT count(*) FROM unnest($1::int[], $2::int[], $3::int[]) AS h(pid, k1, k2) WHERE NOT EXISTS "
+        "(SELECT 1 FROM pg_locks l WHERE l.locktype = 'advisory' AND l.pid = h.pid AND l.granted "
+        "AND l.mode = 'ExclusiveLock' AND l.objsubid = 2 AND l.classid = (h.k1::bigint & 4294967295)::oid "
+        "AND l.objid = (h.k2::bigint & 4294967295)::oid)",
+        3, nullptr, vals, nullptr, nullptr, 0);
+    if (PQresultStatus(h) != PGRES_TUPLES_OK) {
+      const int code = fail(h);
+      PQclear(PQexec(c, "ROLLBACK"));
+      return code;
+    }
+    const bool lost = std::strcmp(PQgetvalue(h, 0, 0), "0") != 0;
+    PQclear(h);
+    if (lost) {
+      PQclear(PQexec(c, "ROLLBACK"));
+      detail = "the unit's holds ended with their station's server session";
+      reason = kLost;
+      return StorageError;
     }
   }
   PGresult* e = PQexec(c, "COMMIT");

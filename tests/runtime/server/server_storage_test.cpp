@@ -30,7 +30,10 @@ struct Sql {
   // The rows as "a|b" lines, or "error: ...".
   std::string operator()(const std::string& q) {
     if (!c) {
-      c = PQconnectdb(testdefs::testServerUrl().c_str());
+      const std::string url = testdefs::testServerUrl();
+      const char* keys[] = {"dbname", "application_name", nullptr};
+      const char* vals[] = {url.c_str(), "zeph-test-observer", nullptr};
+      c = PQconnectdbParams(keys, vals, 1);
       EXPECT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
       PQclear(PQexec(c, ("SET search_path TO \"" + rt::serverPlace().schema + "\"").c_str()));
     }
@@ -56,6 +59,10 @@ class ServerFiles : public ::testing::Test {
     rt::setDriveRoot(root_);
     rt::setHoldWaitSeconds(0);
     ASSERT_TRUE(testdefs::useTestBackend());
+    // The stations' sessions of this test alone carry this name (libpq takes
+    // it from the environment), so that ending them leaves other tests alone.
+    appName_ = "zeph-test-" + std::to_string(::getpid());
+    setenv("PGAPPNAME", appName_.c_str(), 1);
     Files f;
     for (rt::RecordFile* file : {&f.alpha, &f.beta, &f.gamma, &f.delta}) {
       file->create();
@@ -68,6 +75,7 @@ class ServerFiles : public ::testing::Test {
     Files::addPart(f.gamma, f.g, "G3", "third gamma", 3, 0.30);
   }
   void TearDown() override {
+    unsetenv("PGAPPNAME");
     testdefs::leaveTestBackend();
     rt::setDriveRoot("");
     std::error_code ec;
@@ -80,7 +88,12 @@ class ServerFiles : public ::testing::Test {
            sql("SELECT string_agg(\"CODE\" || ':' || \"QTY\", ',' ORDER BY \"RECNO\") FROM \"GAMMA\"") +
            sql("SELECT n FROM \"GAMMA_RECORDS\"");
   }
-  std::string root_;
+  // Ends the server sessions of this test's stations, as a server restart does.
+  std::string endSessions() {
+    return sql("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = '" +
+               appName_ + "'");
+  }
+  std::string root_, appName_;
   Sql sql;
 };
 
@@ -128,8 +141,7 @@ TEST_F(ServerFiles, ALostConnectionIsAnErrorWithTheServersWordsNeverAWrongResult
   ASSERT_TRUE(f.open());
   ASSERT_TRUE(Files::find(f.beta, f.b, "B1"));
   // The server ends every session of the stations (as a restart does).
-  EXPECT_NE(sql("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = 'zeph'"),
-            "0\n");
+  EXPECT_NE(endSessions(), "0\n");
   f.b.QTY = 99;
   f.beta.put();
   EXPECT_EQ(errorCode(), rt::StorageError);
@@ -157,7 +169,7 @@ TEST_F(ServerFiles, AUnitWhoseServerSessionEndsWritesNothing) {
   ASSERT_TRUE(f.open());
   rt::UnitOfWork unit;
   ASSERT_TRUE(unittest::stageTestUnit(f, unit));
-  sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'zeph'");
+  EXPECT_NE(endSessions(), "0\n");
   unit.commit();
   EXPECT_EQ(errorCode(), rt::StorageError) << rt::errorText();
   EXPECT_EQ(contents(), "A1:1\nB1:10\nG1:1,G2:2,G3:3\n3\n");
