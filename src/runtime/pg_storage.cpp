@@ -1495,4 +1495,198 @@ int commitServerUnit(std::vector<ServerWrite>& writes, std::string& detail, std:
   return 0;
 }
 
+bool pgTableExists(const FileDef& def, const ServerPlace& place, std::string& error) {
+  error.clear();
+  if (!place.problem.empty()) {
+    error = place.problem;
+    return false;
+  }
+  PGconn* c = connectTo(place.url, error);
+  if (!c) return false;
+  const std::string name = ident(place.schema) + "." + ident(def.name);
+  const char* vals[] = {name.c_str()};
+  PGresult* r = PQexecParams(c, "SELECT to_regclass($1) IS NOT NULL", 1, nullptr, vals, nullptr, nullptr, 0);
+  const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+  const bool exists = ok && PQgetvalue(r, 0, 0)[0] == 't';
+  if (!ok) error = trimmed(PQresultErrorMessage(r));
+  PQclear(r);
+  PQfinish(c);
+  return exists;
+}
+
+PgCheck pgCheckTable(const FileDef& def, const ServerPlace& place, int shown, std::string& error) {
+  PgCheck out;
+  error.clear();
+  PGconn* c = connectTo(place.url, error);
+  if (!c) return out;
+  const std::string schema = ident(place.schema);
+  const std::string table = schema + "." + ident(def.name);
+  auto one = [&](const std::string& sql, int64_t& v) {
+    PGresult* r = PQexec(c, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok && error.empty()) error = trimmed(PQresultErrorMessage(r));
+    if (ok && PQntuples(r) > 0) v = std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10);
+    PQclear(r);
+    return ok;
+  };
+  PQclear(PQexec(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+  one("SELECT count(*) FROM " + table, out.counted);
+  int64_t kept = -1;
+  if (one("SELECT n FROM " + schema + "." + ident(def.name + "_RECORDS"), kept)) out.kept = kept;
+  else error.clear();   // no count table: the keys must be rebuilt, which the open tells
+  for (const FieldDef& f : def.fields) {
+    if (f.type == FieldType::Group || f.type == FieldType::Real) continue;
+    const std::string col = ident(f.name);
+    std::string bad, why;
+    if (f.type == FieldType::String) {
+      bad = "length(" + col + ") > " + std::to_string(f.size);
+      why = "is longer than " + typeName(f);
+    } else {
+      bad = col + " < " + std::to_string(typeMin(f)) + " OR " + col + " > " + std::to_string(typeMax(f));
+      why = "does not fit " + typeName(f);
+    }
+    PGresult* r = PQexec(c, ("SELECT \"RECNO\", " + col + "::text FROM " + table + " WHERE " + bad +
+                             " ORDER BY \"RECNO\"").c_str());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+      if (error.empty()) error = trimmed(PQresultErrorMessage(r));
+      PQclear(r);
+      break;
+    }
+    for (int i = 0; i < PQntuples(r); ++i) {
+      if (static_cast<int>(out.problems.size()) >= shown) {
+        ++out.more;
+        continue;
+      }
+      out.problems.push_back("record " + std::string(PQgetvalue(r, i, 0)) + ", " + f.name + ": " +
+                             PQgetvalue(r, i, 1) + " " + why);
+    }
+    PQclear(r);
+  }
+  PQclear(PQexec(c, "COMMIT"));
+  PQfinish(c);
+  return out;
+}
+
+namespace {
+
+// A value in COPY's text form: backslash, tab, newline and carriage return escaped.
+void copyText(const std::string& v, std::string& line) {
+  for (char ch : v) {
+    switch (ch) {
+      case '\\': line += "\\\\"; break;
+      case '\t': line += "\\t"; break;
+      case '\n': line += "\\n"; break;
+      case '\r': line += "\\r"; break;
+      default: line += ch;
+    }
+  }
+}
+
+}  // namespace
+
+std::string pgLoadCompany(const ServerPlace& place, std::vector<PgLoadFile>& files, int64_t& rows) {
+  rows = 0;
+  std::string error;
+  if (!place.problem.empty()) return place.problem;
+  PGconn* c = connectTo(place.url, error);
+  if (!c) return error;
+  auto sqlError = [&](PGresult* r) {
+    std::string e = trimmed(r ? PQresultErrorMessage(r) : PQerrorMessage(c));
+    if (e.empty()) e = trimmed(PQerrorMessage(c));
+    PQclear(r);
+    return e;
+  };
+  auto exec = [&](const std::string& sql) -> std::string {
+    PGresult* r = PQexec(c, sql.c_str());
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) return sqlError(r);
+    PQclear(r);
+    return {};
+  };
+  auto finish = [&](std::string e) {
+    if (!e.empty()) PQclear(PQexec(c, "ROLLBACK"));
+    PQfinish(c);
+    return e;
+  };
+  if (!(error = exec("BEGIN")).empty()) return finish(error);
+  if (!(error = exec("CREATE SCHEMA IF NOT EXISTS " + ident(place.schema))).empty()) return finish(error);
+  for (PgLoadFile& lf : files) {
+    const FileDef& def = *lf.def;
+    PgStorage model(def, place);
+    const std::vector<std::string>& schema = model.schema();
+    const std::string table = ident(place.schema) + "." + ident(def.name);
+    // No station may have it open while it is replaced (the open-mode key, for the transaction).
+    const std::string lock = "SELECT pg_try_advisory_xact_lock(" + std::to_string(fileKey(place.schema, def.name)) + ", 0)";
+    PGresult* l = PQexec(c, lock.c_str());
+    if (PQresultStatus(l) != PGRES_TUPLES_OK) return finish(sqlError(l));
+    const bool free = PQgetvalue(l, 0, 0)[0] == 't';
+    PQclear(l);
+    if (!free) return finish(def.name + " is open at a station");
+    PGresult* x = PQexec(c, ("SELECT to_regclass(" + literal(table) + ") IS NOT NULL").c_str());
+    if (PQresultStatus(x) != PGRES_TUPLES_OK) return finish(sqlError(x));
+    const bool exists = PQgetvalue(x, 0, 0)[0] == 't';
+    PQclear(x);
+    bool hasRecords = false;
+    if (exists) {
+      PGresult* n = PQexec(c, ("SELECT EXISTS (SELECT 1 FROM " + table + ")").c_str());
+      if (PQresultStatus(n) != PGRES_TUPLES_OK) return finish(sqlError(n));
+      hasRecords = PQgetvalue(n, 0, 0)[0] == 't';
+      PQclear(n);
+    }
+    if (hasRecords) return finish(def.name + " holds records on the server already");
+    if (!(error = exec("DROP TABLE IF EXISTS " + table + ", " + ident(place.schema) + "." +
+                       ident(def.name + "_RECORDS") + " CASCADE")).empty())
+      return finish(error);
+    for (const std::string& sql : schema)
+      if (!(error = exec(sql)).empty()) return finish(error);
+    std::string cols = "\"RECNO\"";
+    for (const FieldDef& f : def.fields)
+      if (f.type != FieldType::Group) cols += "," + ident(f.name);
+    for (const SideColumnDef& sc : def.sideColumns) cols += "," + ident(sc.name);
+    PGresult* cp = PQexec(c, ("COPY " + table + " (" + cols + ") FROM STDIN").c_str());
+    if (PQresultStatus(cp) != PGRES_COPY_IN) return finish(sqlError(cp));
+    PQclear(cp);
+    PgLoadRow row;
+    std::string line;
+    std::string copyError;
+    while (lf.next(row)) {
+      line = std::to_string(row.recordNumber);
+      for (size_t i = 0; i < def.fields.size(); ++i) {
+        if (def.fields[i].type == FieldType::Group) continue;
+        line += '\t';
+        copyText(fieldText(*row.record, static_cast<int>(i), false), line);
+      }
+      for (size_t i = 0; i < def.sideColumns.size(); ++i) {
+        line += '\t';
+        const std::string v = i < row.side.size() ? row.side[i] : "";
+        copyText(def.sideColumns[i].integer && v.empty() ? "0" : v, line);
+      }
+      line += '\n';
+      if (PQputCopyData(c, line.data(), static_cast<int>(line.size())) != 1) {
+        copyError = trimmed(PQerrorMessage(c));
+        break;
+      }
+      ++rows;
+    }
+    if (copyError.empty() && lf.error) copyError = lf.error();
+    PQputCopyEnd(c, copyError.empty() ? nullptr : copyError.c_str());
+    PGresult* done = PQgetResult(c);
+    if (PQresultStatus(done) != PGRES_COMMAND_OK) {
+      std::string e = sqlError(done);
+      while (PGresult* more = PQgetResult(c)) PQclear(more);
+      return finish(copyError.empty() ? def.name + ": " + e : copyError);
+    }
+    PQclear(done);
+    while (PGresult* more = PQgetResult(c)) PQclear(more);
+    // The count, and new record numbers after the highest copied.
+    if (!(error = exec("UPDATE " + ident(place.schema) + "." + ident(def.name + "_RECORDS") +
+                       " SET n = (SELECT count(*) FROM " + table + ")")).empty())
+      return finish(error);
+    if (!(error = exec("SELECT setval(pg_get_serial_sequence(" + literal(table) + ", 'RECNO'), "
+                       "coalesce((SELECT max(\"RECNO\") FROM " + table + "), 0) + 1, false)")).empty())
+      return finish(error);
+  }
+  return finish(exec("COMMIT"));
+}
+
 }  // namespace rt

@@ -41,6 +41,7 @@
 // fresh snapshot; a pause of more than 100 ms, a SET, a write or refresh()
 // drops the batch, so the next read sees every station's latest writes.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,38 @@ std::vector<std::string> pgSchema(const FileDef& def, const std::string& schema)
 std::vector<std::string> pgReadQueries(const FileDef& def, const std::string& schema);
 
 bool onServer(const Storage& s);
+
+// Whether the file's table is on the server; false with `error` when the server
+// cannot be asked.
+bool pgTableExists(const FileDef& def, const ServerPlace& place, std::string& error);
+
+// What `zeph-data check` finds in a file's table besides its keys: the records
+// counted and the count kept, and every stored value that does not fit its
+// field (at most `shown`; `more` counts the rest). Empty `error` on success.
+struct PgCheck {
+  int64_t counted = 0, kept = -1;
+  std::vector<std::string> problems;
+  int64_t more = 0;
+};
+PgCheck pgCheckTable(const FileDef& def, const ServerPlace& place, int shown, std::string& error);
+
+// A company's files loaded onto a server in one transaction, all or none: for
+// each file its table is made afresh (it must hold no records) and filled with
+// the rows `next` gives (record number, then every field that is not a GROUP in
+// layout order as its column stores it (sqlite_values.h), then the side
+// columns' text), until `next` returns false. Refused while a station has one
+// of the files open. Empty on success, else why nothing was loaded.
+struct PgLoadRow {
+  int64_t recordNumber = 0;
+  const Record* record = nullptr;
+  std::vector<std::string> side;
+};
+struct PgLoadFile {
+  const FileDef* def = nullptr;
+  std::function<bool(PgLoadRow&)> next;   // false at the end
+  std::function<std::string()> error;     // the reader's failure, "" when none
+};
+std::string pgLoadCompany(const ServerPlace& place, std::vector<PgLoadFile>& files, int64_t& rows);
 
 // One write of a unit of work on server files.
 struct ServerWrite {

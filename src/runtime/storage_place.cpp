@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -83,6 +84,18 @@ std::string writeServerSetting(const std::string& root, const ServerPlace& place
       << "url=" << place.url << "\nschema=" << place.schema << "\n";
   out.close();
   return out ? "" : path + ": write failed";
+}
+
+bool fileStored(const FileDef& def) {
+  if (def.base == FileBase::DriveRoot) {
+    ServerPlace place = serverPlace();
+    if (place.onServer()) {
+      std::string error;
+      return pgTableExists(def, place, error);
+    }
+  }
+  std::error_code ec;
+  return std::filesystem::exists(resolvePath(def), ec);
 }
 
 std::unique_ptr<Storage> makeStorage(const FileDef& def) {

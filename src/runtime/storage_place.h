@@ -39,6 +39,10 @@ ServerPlace parseServerSetting(const std::string& text);
 // Writes the setting file under `root` (for `zeph-data init --db`); "" or the reason.
 std::string writeServerSetting(const std::string& root, const ServerPlace& place);
 
+// Whether the file is stored where its company keeps it (the database file, or
+// its table on the server; false when the server cannot be asked).
+bool fileStored(const FileDef& def);
+
 // The storage of a file where its company keeps it.
 std::unique_ptr<Storage> makeStorage(const FileDef& def);
 
