@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL cluster for the tests: `start STATE_DIR` makes one with
-# initdb in a temporary directory, listening on a Unix socket only (no TCP
-# unless asked with --tcp PORT), and writes its connection URL to
-# STATE_DIR/pg-url; `stop STATE_DIR` stops it and removes it. Run as root, the
-# server runs as the unprivileged user `nobody` (the server refuses root).
-# The socket and data directories are the server user's alone; the one role,
-# `zeph`, is a superuser trusted on that socket.
+# initdb in a temporary directory, listening on a Unix socket only, and writes
+# its connection URL to STATE_DIR/pg-url; `stop STATE_DIR` stops it and removes
+# it. Run as root, the server runs as the unprivileged user `nobody` (the
+# server refuses root). The socket and data directories are the server user's
+# alone; the one role, `zeph`, is a superuser trusted on that socket.
+# `start STATE_DIR --tcp` listens on 127.0.0.1 instead, on a free port, for
+# stations that connect over the network: there the role has a random password
+# (scram-sha-256), written to STATE_DIR/pgpass for libpq (PGPASSFILE), never to
+# the URL.
 set -euo pipefail
 
-cmd=${1:?usage: pg-cluster.sh start|stop STATE_DIR [--tcp PORT]}
-state=${2:?usage: pg-cluster.sh start|stop STATE_DIR [--tcp PORT]}
-tcp_port=""
-[ "${3:-}" = "--tcp" ] && tcp_port=${4:?--tcp needs a port}
+cmd=${1:?usage: pg-cluster.sh start|stop STATE_DIR [--tcp]}
+state=${2:?usage: pg-cluster.sh start|stop STATE_DIR [--tcp]}
+tcp=0
+[ "${3:-}" = "--tcp" ] && tcp=1
 
 bindir=""
 for d in /usr/lib/postgresql/*/bin; do [ -x "$d/initdb" ] && bindir=$d; done
@@ -36,7 +39,7 @@ stop() {
     as_server "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
   fi
   rm -rf "$dir"
-  rm -f "$state/pg-dir" "$state/pg-url"
+  rm -f "$state/pg-dir" "$state/pg-url" "$state/pgpass"
 }
 
 case "$cmd" in
@@ -49,16 +52,19 @@ case "$cmd" in
     mkdir "$dir/data" "$dir/socket"
     [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$dir"
     chmod 700 "$dir/socket"
-    if ! as_server "$bindir/initdb" -D "$dir/data" -U zeph -A trust -E UTF8 --locale=C.UTF-8 \
+    auth=(-A trust)
+    if [ $tcp = 1 ]; then
+      password=$(head -c 18 /dev/urandom | od -An -tx1 | tr -d ' \n')
+      (umask 077; echo "$password" > "$dir/pw")
+      [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$dir/pw"
+      auth=(--auth-local=trust --auth-host=scram-sha-256 --pwfile="$dir/pw")
+    fi
+    if ! as_server "$bindir/initdb" -D "$dir/data" -U zeph "${auth[@]}" -E UTF8 --locale=C.UTF-8 \
            --no-sync >"$dir/initdb.log" 2>&1; then
       echo "error: initdb failed:" >&2; cat "$dir/initdb.log" >&2; exit 1
     fi
-    listen="''"
-    [ -n "$tcp_port" ] && listen="'127.0.0.1'"
-    port=${tcp_port:-5432}
+    rm -f "$dir/pw"
     {
-      echo "listen_addresses = $listen"
-      echo "port = $port"
       echo "unix_socket_directories = '$dir/socket'"
       echo "unix_socket_permissions = 0700"
       echo "max_connections = 300"
@@ -67,13 +73,27 @@ case "$cmd" in
       echo "full_page_writes = off"
       echo "shared_buffers = 64MB"
     } >> "$dir/data/postgresql.conf"
-    if ! as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 start >/dev/null; then
+    # A free port: try a few at random (another program may take one meanwhile).
+    started=0
+    for attempt in 1 2 3 4 5 6 7 8; do
+      if [ $tcp = 1 ]; then port=$((20000 + RANDOM % 30000)); listen="127.0.0.1"; else port=5432; listen=""; fi
+      if as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+           -o "-c listen_addresses='$listen' -c port=$port" start >/dev/null; then
+        started=1; break
+      fi
+      [ $tcp = 1 ] || break
+    done
+    if [ $started = 0 ]; then
       echo "error: the test cluster did not start:" >&2; cat "$dir/server.log" >&2; exit 1
     fi
-    url="postgresql://zeph@/postgres?host=$dir/socket&port=$port"
-    if [ -n "$tcp_port" ]; then url="postgresql://zeph@127.0.0.1:$port/postgres"; fi
+    if [ $tcp = 1 ]; then
+      url="postgresql://zeph@127.0.0.1:$port/postgres"
+      (umask 077; echo "127.0.0.1:$port:*:zeph:$password" > "$state/pgpass")
+    else
+      url="postgresql://zeph@/postgres?host=$dir/socket&port=$port"
+    fi
     echo "$url" > "$state/pg-url"
     echo "test cluster at $url"
     ;;
-  *) echo "usage: pg-cluster.sh start|stop STATE_DIR [--tcp PORT]" >&2; exit 2 ;;
+  *) echo "usage: pg-cluster.sh start|stop STATE_DIR [--tcp]" >&2; exit 2 ;;
 esac
