@@ -22,7 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kSnapshotIdle = std::chrono::milliseconds(100);
-constexpr int kFirstBatch = 16;
+constexpr int kFirstBatch = 32;   // a table's page and the look past it in one fetch
 constexpr int kLargestBatch = 1024;
 constexpr Oid kInt8 = 20, kInt4 = 23, kText = 25, kFloat8 = 701, kBool = 16, kInt8Array = 1016;
 constexpr const char* kLost = "CONNECTION LOST";
@@ -165,6 +165,9 @@ PGconn* connectTo(const std::string& url, std::string& error) {
   }
   // Notices (a DROP ... IF EXISTS of nothing) are not the user's business.
   PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+  // Every statement is a range of one index whatever its values: planning it
+  // once saves the planner's time at every keystroke.
+  PQclear(PQexec(c, "SET plan_cache_mode = force_generic_plan"));
   return c;
 }
 
@@ -1387,8 +1390,14 @@ int PgStorage::unitWrite(PGconn* c, ServerWrite& w) {
 
 // The station's connections for units of work, one per server and process (a
 // child of fork makes its own and never touches its parent's).
-std::map<std::pair<pid_t, std::string>, PGconn*>& unitConnections() {
-  static std::map<std::pair<pid_t, std::string>, PGconn*> conns;
+struct UnitConnections : std::map<std::pair<pid_t, std::string>, PGconn*> {
+  ~UnitConnections() {
+    for (auto& [key, c] : *this)
+      if (key.first == ::getpid()) PQfinish(c);
+  }
+};
+UnitConnections& unitConnections() {
+  static UnitConnections conns;
   return conns;
 }
 
