@@ -224,7 +224,8 @@ int main(int argc, char** argv) {
   const std::string dir = mkdtemp(pattern);
   const std::string state = dir + "/cluster";
   const std::string script = std::string(ZEPH_SOURCE_DIR) + "/scripts/pg-cluster.sh";
-  if (std::system((script + " start " + state + " >/dev/null").c_str()) != 0) {
+  // A server's cache holds the file, as the local file is in the system's cache.
+  if (std::system(("ZEPH_PG_SHARED_BUFFERS=512MB " + script + " start " + state + " >/dev/null").c_str()) != 0) {
     std::fprintf(stderr, "error: the benchmark's cluster did not start\n");
     return 1;
   }

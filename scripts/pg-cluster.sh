@@ -71,7 +71,7 @@ case "$cmd" in
       echo "fsync = off"
       echo "synchronous_commit = off"
       echo "full_page_writes = off"
-      echo "shared_buffers = 64MB"
+      echo "shared_buffers = ${ZEPH_PG_SHARED_BUFFERS:-64MB}"
     } >> "$dir/data/postgresql.conf"
     # A free port: try a few at random (another program may take one meanwhile).
     started=0

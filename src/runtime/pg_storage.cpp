@@ -23,7 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kSnapshotIdle = std::chrono::milliseconds(100);
 constexpr int kFirstBatch = 32;   // a table's page and the look past it in one fetch
-constexpr int kLargestBatch = 1024;
+constexpr int kLargestBatch = 4096;
 constexpr Oid kInt8 = 20, kInt4 = 23, kText = 25, kFloat8 = 701, kBool = 16, kInt8Array = 1016;
 constexpr const char* kLost = "CONNECTION LOST";
 
@@ -86,6 +86,19 @@ struct Params {
   void addInt4(const std::string& v) { add(v, kInt4); }
   void addBool(bool b) { add(b ? "t" : "f", kBool); }
 };
+
+// Values of the binary form: bigint and double precision, 8 bytes, network order.
+int64_t bigEndian(const char* p) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return static_cast<int64_t>(v);
+}
+double realOf(const char* p) {
+  const uint64_t bits = static_cast<uint64_t>(bigEndian(p));
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
 
 std::string realText(double d) {
   if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
@@ -167,7 +180,9 @@ PGconn* connectTo(const std::string& url, std::string& error) {
   PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
   // Every statement is a range of one index whatever its values: planning it
   // once saves the planner's time at every keystroke.
-  PQclear(PQexec(c, "SET plan_cache_mode = force_generic_plan"));
+  // A write that waits for another station's transaction gives up after the
+  // local files' busy timeout, with FILE BUSY, instead of waiting for ever.
+  PQclear(PQexec(c, "SET plan_cache_mode = force_generic_plan; SET lock_timeout = '5s'"));
   return c;
 }
 
@@ -177,7 +192,10 @@ std::string trimmed(const char* s) {
   return t;
 }
 
-enum Shape { FwdAll, FwdGe, FwdGt, FwdEqAfter, BwdAll, BwdLe, BwdLt, BwdEqBefore, GetEq, DupEq, kShapes };
+// FwdAfter/BwdBefore: past (value, record number) in one range, for keys whose
+// index ends in RECNO (those with duplicates); unique keys take two steps.
+enum Shape { FwdAll, FwdGe, FwdGt, FwdEqAfter, BwdAll, BwdLe, BwdLt, BwdEqBefore, GetEq, DupEq, FwdAfter,
+             BwdBefore, kShapes };
 
 struct KeySql {
   std::string index;     // quoted, unqualified
@@ -311,7 +329,9 @@ class PgStorage final : public Storage {
     return true;
   }
   Result exec(PGconn* c, const std::string& sql, const Params& p = {});
-  Result run(Prepared& st, const Params& p);
+  // `binary`: the rows in the server's binary form (the reads: no number is
+  // printed by the server and parsed here).
+  Result run(Prepared& st, const Params& p, bool binary = false);
   int execOk(const std::string& sql, const Params& p = {}) {
     Result r = exec(conn_, sql, p);
     return r.ok() ? 0 : fail(conn_, r);
@@ -482,7 +502,7 @@ Result PgStorage::exec(PGconn* c, const std::string& sql, const Params& p) {
                              nullptr, nullptr, 0));
 }
 
-Result PgStorage::run(Prepared& st, const Params& p) {
+Result PgStorage::run(Prepared& st, const Params& p, bool binary) {
   if (!st.ready) {
     st.name = "z" + std::to_string(++serial_);
     st.types = p.types;
@@ -493,7 +513,7 @@ Result PgStorage::run(Prepared& st, const Params& p) {
   std::vector<const char*> vals;
   for (const std::string& v : p.values) vals.push_back(v.c_str());
   return Result(PQexecPrepared(conn_, st.name.c_str(), static_cast<int>(vals.size()), vals.data(), nullptr,
-                               nullptr, 0));
+                               nullptr, binary ? 1 : 0));
 }
 
 // ---- locks ----
@@ -856,6 +876,17 @@ std::string PgStorage::shapeSql(int key, Shape s, int& params) const {
     case BwdEqBefore:
       return select + where + k.tuple + " = " + vals + " AND \"RECNO\" < " + next +
              " ORDER BY \"RECNO\" DESC LIMIT " + after;
+    case FwdAfter:
+    case BwdBefore: {
+      if (k.unique) return {};
+      std::string both = "(";
+      for (int j = 0; j < n; ++j) both += "$" + std::to_string(j + 1) + ", ";
+      both += next + ")";
+      std::string cols = k.tuple.front() == '(' ? k.tuple.substr(0, k.tuple.size() - 1) : "(" + k.tuple;
+      cols += ", \"RECNO\")";
+      return select + where + cols + (s == FwdAfter ? " > " : " < ") + both + " ORDER BY " +
+             (s == FwdAfter ? k.asc : k.desc) + " LIMIT " + after;
+    }
     case GetEq: return select + where + k.tuple + " = " + vals + " ORDER BY \"RECNO\" LIMIT 1";
     case DupEq:
       return "SELECT \"RECNO\" FROM " + table_ + where + k.tuple + " = " + vals + " AND \"RECNO\" <> " + next +
@@ -890,7 +921,7 @@ int PgStorage::fetchShape(Shape s, bool values, bool recno, int64_t recnoBind, i
   if (values) addKeyParams(pos_.key, pos_.values, p);
   if (recno) p.addInt(recnoBind);
   p.addInt(limit);
-  Result r = run(statement(pos_.key, s), p);
+  Result r = run(statement(pos_.key, s), p, true);
   if (!r.ok()) return fail(conn_, r);
   const int got = r.rows();
   const int index = static_cast<int>(batch_.results.size());
@@ -926,6 +957,10 @@ int PgStorage::fetch(Direction d) {
         c = fetchShape(s, false, true, pos_.recno, limit);
       } else {
         const int64_t r = pos_.onRecord ? pos_.recno : fwd ? pos_.recno - 1 : pos_.recno + 1;
+        if (!keys_[key].unique) {
+          c = fetchShape(fwd ? FwdAfter : BwdBefore, true, true, r, limit);
+          break;
+        }
         c = fetchShape(fwd ? FwdEqAfter : BwdEqBefore, true, true, r, limit);
         const int got = static_cast<int>(batch_.rows.size());
         if (!c && got < limit) c = fetchShape(fwd ? FwdGt : BwdLt, true, false, 0, limit - got);
@@ -964,8 +999,8 @@ void PgStorage::decodeRow(const Result& r, int row, Record& out) const {
         }
         break;
       }
-      case FieldType::Real: out.setReal(f, std::strtod(p, nullptr)); break;
-      default: out.setInt(f, std::strtoll(p, nullptr, 10)); break;
+      case FieldType::Real: out.setReal(f, realOf(p)); break;
+      default: out.setInt(f, bigEndian(p)); break;
     }
   }
 }
@@ -973,13 +1008,20 @@ void PgStorage::decodeRow(const Result& r, int row, Record& out) const {
 void PgStorage::rowKeyTexts(const Result& r, int row, int key, std::vector<std::string>& out) const {
   out.clear();
   if (key < 0) return;
-  for (int f : keys_[key].fields) out.emplace_back(r.at(row, column_[f]), static_cast<size_t>(r.len(row, column_[f])));
+  for (int f : keys_[key].fields) {
+    const char* p = r.at(row, column_[f]);
+    switch (def_.fields[f].type) {
+      case FieldType::String: out.emplace_back(p, static_cast<size_t>(r.len(row, column_[f]))); break;
+      case FieldType::Real: out.push_back(realText(realOf(p))); break;
+      default: out.push_back(std::to_string(bigEndian(p)));
+    }
+  }
 }
 
 void PgStorage::takeRow(Record& out, int64_t& recno) {
   const auto [res, row] = batch_.rows[batch_.next++];
   const Result& r = batch_.results[static_cast<size_t>(res)];
-  recno = std::strtoll(r.at(row, 0), nullptr, 10);
+  recno = bigEndian(r.at(row, 0));
   decodeRow(r, row, out);
   pos_.kind = PositionKind::AtValueRecord;
   pos_.onRecord = true;
@@ -1015,7 +1057,7 @@ int PgStorage::peek(Direction d, int64_t& recno) {
   batch_.used = Clock::now();
   if (batch_.next < batch_.rows.size()) {
     const auto [res, row] = batch_.rows[batch_.next];
-    recno = std::strtoll(batch_.results[static_cast<size_t>(res)].at(row, 0), nullptr, 10);
+    recno = bigEndian(batch_.results[static_cast<size_t>(res)].at(row, 0));
   }
   return 0;
 }
@@ -1052,11 +1094,11 @@ int PgStorage::getByKey(int key, Record& io, int64_t& recno) {
   keyTexts(key, io, false, vals);
   Params p;
   addKeyParams(key, vals, p);
-  Result r = run(statement(key, GetEq), p);
+  Result r = run(statement(key, GetEq), p, true);
   if (!r.ok()) return fail(conn_, r);
   if (r.rows() == 0) return RecordNotFound;
   dropBatch();
-  recno = std::strtoll(r.at(0, 0), nullptr, 10);
+  recno = bigEndian(r.at(0, 0));
   decodeRow(r, 0, io);
   pos_.key = key;
   pos_.kind = PositionKind::AtValueRecord;
@@ -1072,7 +1114,7 @@ int PgStorage::getByRecord(int64_t recno, Record& out) {
   touch();
   Params p;
   p.addInt(recno);
-  Result r = run(statement(-1, GetEq), p);
+  Result r = run(statement(-1, GetEq), p, true);
   if (!r.ok()) return fail(conn_, r);
   if (r.rows() == 0) return RecordNotFound;
   dropBatch();

@@ -36,6 +36,12 @@
 // the storage never carries on as if it still held them. A write is one
 // statement, done whole or not at all.
 //
+// Batches (begin() to commit()) are transactions of the server, which ends a
+// transaction at its first failed statement: after a write inside a batch
+// fails (a duplicate key, say), later writes of the batch fail too and
+// commit() rolls it back and says so. A write waits at most 5 s for another
+// station's transaction (FILE BUSY after that).
+//
 // Reading: a read fetches the records after the position in key order a batch
 // at a time (32 records first: a table's page; more while the caller reads on), each batch a
 // fresh snapshot; a pause of more than 100 ms, a SET, a write or refresh()
