@@ -30,6 +30,15 @@
 //   ratio paylists_key_1M_vs_1K R      the keystroke of either list whose median
 //                                      ratio is the highest (target <= 2)
 //   key paylists_slowest_key LIST KEY  which keystroke that was
+// and, for the payment table PAYMENT on the same companies as stations share
+// them (files opened shared), Ins: from the key until the payment form waits for
+// its first key, the receipt number allocated and the placeholder stored on
+// the way; then RejectKey, which leaves the form and removes the placeholder
+// again, so every Ins allocates the same number:
+//   ms ins_1K T / ms ins_1M T          Ins on each size (target < 50 ms on 1M),
+//                                      with spreads over the rounds
+//   ms ins_leave_1M T                  leaving the form (the removal)
+//   ratio ins_1M_vs_1K R
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,7 +51,9 @@
 
 #include "data/open_files.h"
 #include "data/records.h"
+#include "payables/payables.h"
 #include "payables/payment_lists.h"
+#include "payables/receipts.h"
 #include "runtime/errors.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
@@ -208,6 +219,75 @@ Round runRound(const fs::path& root, const std::string& code, Pty& pty) {
   return r;
 }
 
+constexpr int kInsPerRound = 5;
+
+// Ins in PAYMENT, each followed by leaving the form unsaved.
+std::vector<Step> insScript() {
+  std::vector<Step> s;
+  for (int i = 0; i < kInsPerRound; ++i) {
+    s.push_back({"Ins", key::Ins});
+    s.push_back({"leave", 279});
+  }
+  return s;
+}
+
+// The timed keys, watching that every Ins left the station's own placeholder
+// stored when the form waited, and every leave removed it again.
+class InsKeys : public rt::KeySource {
+ public:
+  explicit InsKeys(Pty& pty) : timed_(insScript(), pty) {}
+  void start() { timed_.start(); }
+  int readKey(int timeoutMs) override {
+    if (timeoutMs == 0) return 0;
+    const bool stored = payables::ownPlaceholder() != 0;
+    if (last_ == key::Ins && stored) ++opened;
+    if (last_ == 279 && !stored) ++removed;
+    last_ = timed_.readKey(timeoutMs);
+    return last_;
+  }
+  TimedKeys& timed() { return timed_; }
+  int opened = 0, removed = 0;
+
+ private:
+  TimedKeys timed_;
+  int last_ = 0;
+};
+
+// One round of Ins on one company: the median Ins and leave of the round.
+struct InsRound {
+  double ins = 0, leave = 0;
+};
+
+InsRound runInsRound(const fs::path& root, Pty& pty) {
+  rt::setDriveRoot(root.string());
+  resetGlobals();
+  sSingleMulti = "M";
+  const int64_t before = [] {
+    int32_t here = 0;
+    OPEN_(PAYMENTP, Mem.PaymentPOpen, here, IN2, "PAYMENTP");
+    const int64_t n = PAYMENTP.records();
+    CLOSE_(PAYMENTP, Mem.PaymentPOpen, here);
+    return n;
+  }();
+  auto keys = std::make_unique<InsKeys>(pty);
+  InsKeys* watch = keys.get();
+  TimedKeys* k = &keys->timed();
+  rt::keyboard().setSource(std::move(keys));
+  Mem.Action = 0;
+  pty.drain(1, 3);
+  watch->start();
+  payables::PAYMENT();
+  if (rt::errorCode() != 0) fail("PAYMENT");
+  if (watch->opened != kInsPerRound || watch->removed < kInsPerRound)
+    fail("an Ins did not open the form on a stored placeholder, or a leave did not remove it");
+  int32_t here = 0;
+  OPEN_(PAYMENTP, Mem.PaymentPOpen, here, IN2, "PAYMENTP");
+  const int64_t after = PAYMENTP.records();
+  CLOSE_(PAYMENTP, Mem.PaymentPOpen, here);
+  if (after != before) fail("a placeholder was left behind");
+  return {median(k->times["Ins"]), median(k->times["leave"])};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -285,6 +365,21 @@ int main(int argc, char** argv) {
   bench::printFigure("ratio", "checks_open_1M_vs_1K", ratios["CHECKS open"]);
   bench::printFigure("ratio", "paylists_key_1M_vs_1K", ratios[worstKey]);
   std::printf("key paylists_slowest_key %s\n", worstKey.c_str());
+
+  auto ins = bench::interleavedRounds(small, large, rounds,
+                                      [&](int n) { return runInsRound(dir / std::to_string(n), pty); });
+  std::map<int, std::vector<double>> insMs;
+  std::vector<double> leaveMs, insRatios;
+  for (size_t i = 0; i < ins[large].size(); ++i) {
+    insMs[small].push_back(ins[small][i].ins);
+    insMs[large].push_back(ins[large][i].ins);
+    leaveMs.push_back(ins[large][i].leave);
+  }
+  bench::printFigure("ms", "ins_1K", insMs[small]);
+  bench::printFigure("ms", "ins_1M", insMs[large]);
+  bench::printFigure("ms", "ins_leave_1M", leaveMs);
+  bench::printRatio("ins_1M_vs_1K", insMs[large], insMs[small]);
+
   rt::setScreen(nullptr);
   std::error_code ec;
   if (!std::getenv("KEEP")) fs::remove_all(dir, ec);

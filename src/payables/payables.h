@@ -16,6 +16,7 @@
 //    invoice's amount paid would not fit its field is refused on the amount.
 #pragma once
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace payables {
@@ -26,6 +27,10 @@ void PAYMENTUP();
 inline constexpr int kTableRow = 1, kTableCol = 1;
 // The payment form's window.
 inline constexpr int kFormRow = 4, kFormCol = 1;
+
+// On the status line while a delete waits for its Enter: a deleted payment is
+// not taken back from its invoice (a purge of old payments relies on that).
+inline constexpr std::string_view kDeleteKeepsInvoice = "Deleting leaves the invoice and the vendor's balance as they are";
 
 // A copy-add's payment for the next PAYMENTUP to start from (its receipt number
 // replaced by the placeholder's): the placeholder on disk stays a cleared record

@@ -301,9 +301,10 @@ const screens::FormDesc& paymentForm() {
       computeNewDue();
       return Change::None;
     };
-    f.refresh = [](screens::FormRun&) {
+    f.refresh = [](screens::FormRun& run) {
       readRelated();
       computeNewDue();
+      if (run.request() == 3) run.notice(kDeleteKeepsInvoice);   // until the key that confirms or leaves
       return Change::None;
     };
     f.hotKeys = {

@@ -4,7 +4,10 @@
 #include "payables/payables.h"
 #include "payables/payment_lists.h"
 #include "payables/posting.h"
+#include "reports/code_listings.h"
 #include "reports/reports.h"
+#include "reports/vendor_reports.h"
+#include "printing/get_device.h"
 #include "printing/printer_control.h"
 #include "printing/printer_screens.h"
 #include "printing/set_dest.h"
@@ -12,7 +15,9 @@
 #include "program/clean_report.h"
 #include "services/report_destination.h"
 #include "services/procedures.h"
+#include "services/tag_lookup.h"
 #include "tags/pointer1.h"
+#include "tags/tags.h"
 #include "vendors/balance.h"
 #include "vendors/vendors.h"
 
@@ -29,6 +34,9 @@ void installProcedureTable() {
       {"TERMSUPD", codes::TERMSUPD},
       {"SHIP", codes::SHIP},
       {"SV_FORM", codes::SV_FORM},
+      {"PRINTTA", reports::PRINTTA},   // F5 of the code tables: their listings
+      {"PRINTPT", reports::PRINTPT},
+      {"PRINTSV", reports::PRINTSV},
       {"PRODCARRY", PRODCARRY},
       {"BALUPDATE", BALUPDATE},
       // The payment form's lists, and the posting it hands a saved payment to.
@@ -40,6 +48,11 @@ void installProcedureTable() {
       {"REPORTX", reports::REPORTX},
       {"SALESPOST", SALESPOST},
       {"POINTER1", POINTER1},
+      // The vendor list and labels behind the vendor print module's F5.
+      {"CUSTLISTF", reports::CUSTLISTF},
+      {"REPORT", reports::REPORT},
+      {"CUSTLIST", reports::CUSTLIST},
+      {"LABEL", reports::LABEL},
       // The printers and the preparation of their codes for a report pass.
       {"GETPRNCTL__", GETPRNCTL__},
       {"UPDPRNCTL__", UPDPRNCTL__},
@@ -48,15 +61,19 @@ void installProcedureTable() {
       {"INITPC_DISK_", INITPC_DISK_},
   };
   setProcedureTable(table);
-  // The report run's destination calls; the dialog (GETDEVICE_) is not in
-  // this build yet.
+  // The report run's destination calls.
   ReportDestination destination;
+  destination.getDevice = [](uint8_t& d, int16_t& copies, bool fromViewer) {
+    return GETDEVICE_(d, copies, fromViewer) == 1;
+  };
   destination.setDest = [](uint8_t d) { return SETDEST_(d); };
   destination.showCancel = [] { SHOWCANCEL_(); };
   destination.cleanRpt = CLEANRPT_;
   destination.openPrinterControl = OPENPC_;
   destination.closePrinterControl = [](int32_t here) { CLOSEPC_(here); };
   setReportDestination(destination);
+  // The tag lookups of the reports that print tagged records only.
+  setTagLookup({OPENTF_, CLOSETF_, tags::isTagged, tags::listTagged});
 }
 
 }  // namespace zeph

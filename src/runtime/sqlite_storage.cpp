@@ -219,6 +219,7 @@ class SqliteStorage final : public Storage {
     Direction dir = Direction::Forward;
     sqlite3_stmt* st = nullptr;
     Shape then = kShapes;    // second phase after the duplicates, or none
+    Values bound;            // values the first phase binds (the statement reads them as it steps)
     Values seek;             // values the second phase binds
     bool rowReady = false;   // stepped onto a row not yet taken
     bool done = false;
@@ -787,8 +788,12 @@ int SqliteStorage::startCursor(Direction d) {
     return StorageError;
   }
   int at = 1;
-  if (bindValues)
-    for (const Value& v : pos_.values) sqlite::bind(st, at++, v);
+  if (bindValues) {
+    // Bound without a copy, so the cursor keeps its own: every row read moves
+    // pos_.values to that row's key while this statement still compares with it.
+    cur_.bound = pos_.values;
+    for (const Value& v : cur_.bound) sqlite::bind(st, at++, v);
+  }
   if (bindRecno) sqlite3_bind_int64(st, at, recnoBind);
   cur_.st = st;
   return 0;

@@ -143,6 +143,8 @@ void FormEngine::buildScreen() {
       n = form_->addEntry(*e);
     else if (const auto* c = std::get_if<rt::ChoiceDef>(&f.def))
       n = form_->addChoice(*c);
+    else if (const auto* m = std::get_if<rt::MenuDef>(&f.def))
+      n = form_->addMenu(*m);
     else if (const auto* p = std::get_if<rt::PauseDef>(&f.def)) {
       rt::PauseDef pause = *p;
       pause.passedByRun = true;   // AcceptKey's run, and "Y" to Save Changes?, go on past it

@@ -113,6 +113,10 @@ struct InvisibleDef {
 // One field of the form, of any kind:
 //   EntryDef     typed text or number through a picture;
 //   ChoiceDef    one of the items placed on the screen;
+//   MenuDef      one of the items picked as from a menu: Left and Right move
+//                the bar, Enter or a letter that starts exactly one item picks
+//                (the field's rule reads the item with screen().choice(n));
+//                Tab takes the item under the bar as Enter does;
 //   PauseDef     a stop that waits for one key ("Press ENTER to Continue"):
 //                Enter, or a run through the fields (AcceptKey, "Y" to "Save
 //                Changes?"), goes on: the engine makes every such pause passed
@@ -126,7 +130,7 @@ struct InvisibleDef {
 // then the fields of this list in order, display-only ones taking no number,
 // then the save and the confirm field.
 struct FormField {
-  std::variant<rt::EntryDef, rt::ChoiceDef, rt::PauseDef, InvisibleDef, rt::DisplayDef> def{};
+  std::variant<rt::EntryDef, rt::ChoiceDef, rt::MenuDef, rt::PauseDef, InvisibleDef, rt::DisplayDef> def{};
   bool isKey = false;       // the duplicate test on the file's unique key
   bool capitalise = false;  // PROPER after entry
   std::optional<CodeCheck> code{};

@@ -162,6 +162,8 @@ Run::PassEnd Run::runPass() {
         body_ = &body;
         end = readRecords();
         stopped_ = end == PassEnd::Stopped;
+        // A body without a record still shows its page: header and footer.
+        if (end != PassEnd::Failed && body.page() == 0 && !body.print({})) end = PassEnd::Failed;
         if ((end == PassEnd::Complete || end == PassEnd::Stopped) && d_.endPass && leaves(d_.endPass(*this)) &&
             end == PassEnd::Complete)
           end = PassEnd::Left;
@@ -232,7 +234,7 @@ void Run::go() {
         notAvailable("GETDEVICE_");
         break;
       }
-      if (!calls().getDevice(destination_, copies_)) break;
+      if (!calls().getDevice(destination_, copies_, false)) break;
     } else if (d_.runAgain && PAUSEYN_("Run Report Again?") != "Y") {
       break;
     }

@@ -19,8 +19,9 @@
 //     - the append sign put before Mem.Device (unless it has one), the body
 //       opened with the page header and footer, every record of the loop read:
 //       processed counted, the tag check asked, a kept record counted printed,
-//       onRecord run and its detail printed; endPass before the body closes
-//       (after a stop too);
+//       onRecord run and its detail printed; a body that kept no record
+//       still gets its page (the header and the footer); endPass before the
+//       body closes (after a stop too);
 //       the sign taken away again;
 //     - a pass stopped by the user gets the cancel banner (SHOWCANCEL_); the
 //       pass's print job is sent (rt::endReportPass) after the banner, so the

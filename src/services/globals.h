@@ -25,6 +25,8 @@ struct MemGroup {
   std::string Message;        // STRING(30): the current screen's one-line message; changed by many
   std::string Device;         // STRING(31): output device or file of the current report, a name of up to
                               // 30 characters and the "+" a pass's body appends with (report_names.h)
+  std::string TagOnly;        // STRING(1): "Y"/"N", the vendor list and labels print tagged vendors only
+                              // unless it is "N"; changed by CUSTLISTF, kept for the program's run
   int16_t Action = 0;         // request between tables and forms: 1 add, 2 change, 3 delete, 4 lookup/view, 5 complete; 0 done
   uint8_t Advance = 0;        // 1 when the next input step may move on to the next field
   int32_t HotStop = 0;        // field at which the cursor stops once (HOTSTOP_)
@@ -110,6 +112,7 @@ struct AccessGroup {
   uint8_t Form = 0;                 // entering a form
   uint8_t Balance = 0;              // the balance update
   uint8_t Posting = 0;              // posting a payment to its invoice (SALESPOST)
+  uint8_t Report = 0;               // printing a report
 };
 
 // Status-line message settings.
@@ -155,6 +158,7 @@ struct RptGroup {
   int16_t PrnCtlSize = 606;         // printer-control record size the program was built with
   uint8_t AskPrinter = 1;           // stop at the printer name after Printer is chosen
   uint8_t PrinterUpdates = 1;       // the printer table offers add, change and delete
+  uint8_t RunAgain = 0;             // reports ask "Run Report Again?" before every pass after the first
   int16_t SliceMs = 100;            // a report run's progress and keyboard look, at most once per this many ms
 };
 

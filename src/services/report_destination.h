@@ -16,7 +16,8 @@ namespace zeph {
 struct ReportDestination {
   // GETDEVICE_: the destination dialog. destination (1 Printer, 2 Screen, 3
   // Disk) and copies in/out, Mem.Device set; false when the user cancelled.
-  bool (*getDevice)(uint8_t& destination, int16_t& copies) = nullptr;
+  // fromViewer: the viewer's print command asks, and Screen is not offered.
+  bool (*getDevice)(uint8_t& destination, int16_t& copies, bool fromViewer) = nullptr;
   // SETDEST_: Mem.Device and the printer codes for the pass. False (the last
   // error set, its text for the user) when the pass cannot go on.
   bool (*setDest)(uint8_t destination) = nullptr;

@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // OPENTF_: opens the tag file (OPEN_, created silently when missing) unless it is
 // open already; openedHere tells whether this call opened it. The tag file keeps
@@ -87,6 +88,11 @@ std::string GETTAG_(int16_t table, int32_t pointer);
 void ENDTAGS_();
 
 namespace tags {
+
+// GETTAG_ as a yes or no, and the pointers TAG_ 8 and 9 list for `table`
+// (appended to `pointers`), as the reports ask them (services/tag_lookup.h).
+bool isTagged(int16_t table, int32_t pointer);
+void listTagged(int16_t table, std::vector<int32_t>& pointers);
 
 // The owner of this station's tags now: Mem.User, or the station number.
 int32_t owner();

@@ -2,8 +2,8 @@
 # "Tax Code Update" from the main menu over an empty tax code file: the form for
 # the first code opens at once. A rate left at 0 is refused (Enter and F10 keep
 # the cursor on it, the status line says why) until 0 is typed; the code is
-# stored in capitals with its rate of 0 (checked with zeph-data export). F5
-# says printing is not available yet.
+# stored in capitals with its rate of 0 (checked with zeph-data export).
+# (F5, the listing, is codes_listing_test.sh.)
 source "$(dirname "$0")/lib.sh"
 e2e_begin codes_tax
 
@@ -32,11 +32,6 @@ press Enter                               # the prompt saves
 wait_for "Tax Code Table"
 wait_for "TEXAS"
 expect_row 12 "TX"
-
-press F5
-wait_row 25 "Printing is not available yet"
-press Down                                # the next key takes the notice away
-wait_gone "Printing is not available yet"
 
 esc                                       # leave the table
 wait_for "Enter To Select"

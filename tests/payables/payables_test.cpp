@@ -522,6 +522,21 @@ TEST_F(Payments, ARefusedPostingWritesNoPayment) {
   EXPECT_TRUE(g_posted.empty());
 }
 
+// Del shows the payment and says, while it waits for the Enter, that deleting
+// takes nothing back from the invoice or the balance; Enter deletes the payment
+// alone, nothing is posted.
+TEST_F(Payments, ADeleteSaysTheInvoiceKeepsThePaymentAndPostsNothing) {
+  addInvoice({.order = 1001, .invoiceNum = 501, .vendor = "ACME", .dueCents = 7000, .paidCents = 3000});
+  addPayment({.receipt = 1, .vendor = "ACME", .order = 1001, .cents = 3000, .method = "Cash"});
+  keys({key::Del, 0, key::Enter, 0, kReject});
+  run(payables::PAYMENT);
+  ASSERT_EQ(snaps().size(), 2u);
+  EXPECT_NE(snaps()[0].text.find(payables::kDeleteKeepsInvoice), std::string::npos) << snaps()[0].text;
+  EXPECT_EQ(snaps()[1].text.find(payables::kDeleteKeepsInvoice), std::string::npos) << snaps()[1].text;
+  EXPECT_TRUE(stored().empty());
+  EXPECT_TRUE(g_posted.empty());
+}
+
 // The help id of every field in ACCEPT order (a check payment, the receipt number
 // reached with Up), and a topic for each in the shipped help file.
 TEST_F(Payments, EveryScreenAndFieldNamesAHelpTopicOnFile) {

@@ -237,12 +237,13 @@ TEST_F(PrinterScreens, APreparedBufferIsNeverSavedTheFormSaysWhichCode) {
   EXPECT_EQ(storedField("COPY", 0, 4), "(none)");
 }
 
-TEST(PrinterHelp, TheShippedHelpFileHasATopicForEveryPrinterScreenAndField) {
+TEST(PrinterHelp, TheShippedHelpFileHasATopicForEveryPrinterAndDestinationScreenAndField) {
   rt::HelpFile help;
   ASSERT_TRUE(help.load(std::string(ZEPH_SOURCE_DIR) + "/help/HELP.HLP"));
   EXPECT_TRUE(help.duplicates().empty());
-  std::vector<std::string> ids = {"PRNTBL", "PRNUP", "PRNPORT"};
+  std::vector<std::string> ids = {"PRNTBL", "PRNUP", "PRNPORT", "GETDEV"};
   for (int i = 1; i <= 21; ++i) ids.push_back("PRN" + std::to_string(i));
+  for (int i = 1; i <= 4; ++i) ids.push_back("GETDEV" + std::to_string(i));
   for (const std::string& id : ids) {
     const rt::HelpTopic* t = help.find(id);
     ASSERT_NE(t, nullptr) << id;

@@ -5,9 +5,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "record_file_fixture.h"
+#include "runtime/expr.h"
 #include "runtime/keyboard.h"
 
 namespace {
@@ -575,3 +578,55 @@ TEST_F(RecordFileTest, WaitingForAKeyLetsGoOfTheReadSnapshot) {
 }
 
 }  // namespace
+
+// A read by value binds the value once; the rows read meanwhile must not change
+// it (each row's key becomes the file's position while the statement still runs).
+// Checks of a vendor: read backwards from the vendor's highest check number.
+TEST_F(RecordFileTest, ReadsFromAValueKeepTheirBoundsWhileRowsArrive) {
+  static const rt::FileDef def = [] {
+    rt::FileDef d;
+    d.name = "CHECKS";
+    d.prefix = "CHK";
+    d.path = "MENU/DATA/CHECKS.DAT";
+    d.ownerId = "test";
+    d.creatable = true;
+    d.recordSize = 26;
+    d.fields = {{"VEND", rt::FieldType::String, 0, 6}, {"NUM", rt::FieldType::String, 6, 20}};
+    d.keys = {{"VEND_NUM", {0, 1}, false, false}};
+    return d;
+  }();
+  rt::Record chk(def);
+  rt::RecordFile checks(def, chk);
+  checks.create();
+  ASSERT_EQ(errorCode(), 0) << rt::errorText();
+  const Strings rows = {"AAA 1", "ACME 10001", "ACME 10002", "ACME 10003-A-LONG-NUMBER", "BETA 1"};
+  auto put = [&](const std::string& vend, const std::string& num) {
+    chk.clear();
+    std::memcpy(chk.data(), vend.data(), vend.size());
+    std::memcpy(chk.data() + 6, num.data(), num.size());
+  };
+  for (const std::string& r : rows) {
+    put(r.substr(0, r.find(' ')), r.substr(r.find(' ') + 1));
+    checks.add();
+    ASSERT_EQ(errorCode(), 0) << rt::errorText();
+  }
+  auto readAll = [&](bool forward) {
+    Strings got;
+    for (;;) {
+      forward ? checks.next() : checks.previous();
+      if (errorCode() != 0) break;
+      const std::string raw(reinterpret_cast<const char*>(chk.data()), 26);
+      got.push_back(rt::clip(raw.substr(0, 6)) + " " + rt::clip(raw.substr(6)));
+    }
+    return got;
+  };
+  chk.clear(rt::ClearTo::Highest);
+  std::memcpy(chk.data(), "ACME  ", 6);
+  checks.setAtValue(0);
+  EXPECT_EQ(readAll(false), (Strings{"ACME 10003-A-LONG-NUMBER", "ACME 10002", "ACME 10001", "AAA 1"}));
+  chk.clear(rt::ClearTo::Lowest);
+  std::memcpy(chk.data(), "ACME  ", 6);
+  checks.setAtValue(0);
+  EXPECT_EQ(readAll(true), (Strings{"ACME 10001", "ACME 10002", "ACME 10003-A-LONG-NUMBER", "BETA 1"}));
+  checks.close();
+}

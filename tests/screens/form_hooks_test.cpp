@@ -156,6 +156,32 @@ TEST_F(Dialog, LeavingAChangedDialogNeverAsksToSaveAndRunsNothing) {
   for (const Snapshot& s : snaps()) EXPECT_EQ(s.text.find("Save Changes?"), std::string::npos);
 }
 
+// A menu field: a letter that starts one item picks it, Tab takes the item
+// under the bar, Left and Right only move the bar; the rule reads the pick.
+TEST_F(Dialog, AMenuFieldPicksByLetterEnterOrTabAndItsRuleReadsThePick) {
+  std::vector<int> picks;
+  screens::FormField menu{.def = rt::MenuDef{.items = {{"Alpha", 2, 5}, {"Beta", 2, 12}, {"Gamma", 2, 18}}}};
+  menu.rule = [&](screens::FormRun& run, int n) {
+    picks.push_back(run.screen().choice(n));
+    if (picks.size() < 4) run.select(n);   // asks again, three times
+    return Change::None;
+  };
+  d.fields.insert(d.fields.begin(), menu);
+  d.fields.erase(d.fields.begin() + 1);   // the proposing step goes
+  const struct {
+    std::vector<int> keys;
+    int pick;
+  } cases[] = {{{'g'}, 3}, {{key::Left, key::Enter}, 2}, {{key::Right, key::Tab}, 3}, {{key::Home, 'B'}, 2}};
+  for (const auto& c : cases)
+    for (int k : c.keys) keys({k});
+  typeText("up");
+  keys({key::Enter, key::Enter});
+  run();
+  ASSERT_EQ(picks.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(picks[i], cases[i].pick) << i;
+  EXPECT_EQ(reports, 1);
+}
+
 // The save step of the description's own, with a file: it writes what it
 // writes; the step after saving runs only after a save that was carried out.
 TEST_F(FormEngine, AnOwnSaveStepReplacesTheWriteAndAfterSaveFollowsOnlyASaveCarriedOut) {

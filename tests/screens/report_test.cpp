@@ -42,7 +42,7 @@ rt::HeadlessScreen* g_screen = nullptr;
 
 zeph::ReportDestination standIns() {
   zeph::ReportDestination d;
-  d.getDevice = [](uint8_t& dest, int16_t& copies) {
+  d.getDevice = [](uint8_t& dest, int16_t& copies, bool) {
     ++g.dialogs;
     dest = g.destination;
     copies = g.copies;
@@ -258,6 +258,18 @@ TEST_F(ReportEngine, TheTagCheckLimitsTheRecordsPrinted) {
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(lastStatus(), "5 Records, 5 Processed, 2 Printed,  <Esc> to Abort");
+}
+
+// A body that keeps no record (an empty file, nothing tagged) still prints its
+// one page: the title, the page header and the footer.
+TEST_F(ReportEngine, NoRecordKeptStillPrintsTheHeaderAndFooter) {
+  for (int n : {0, 3}) {
+    SCOPED_TRACE(n);
+    if (n > 0) vendors(n);
+    desc.tags = {.tagged = [](int64_t) { return false; }};
+    run();
+    EXPECT_EQ(disk(), "  VENDOR LIST\r\nCode               PAGE   1\r\n----\f");
+  }
 }
 
 // The hooks steer the pass: onRecord ending the loop early (one vendor's
