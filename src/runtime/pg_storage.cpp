@@ -1546,6 +1546,44 @@ int commitServerUnit(std::vector<ServerWrite>& writes, std::string& detail, std:
   return 0;
 }
 
+namespace {
+
+bool tryClaim(PGconn* c, const FileDef& def, const ServerPlace& place, int64_t recno) {
+  const std::string k1 = std::to_string(fileKey(place.schema, def.name + "/claims")), k2 = recordKey(recno);
+  const char* vals[] = {k1.c_str(), k2.c_str()};
+  PGresult* r = PQexecParams(c, "SELECT pg_try_advisory_lock($1::int4, $2::int4)", 2, nullptr, vals, nullptr,
+                             nullptr, 0);
+  const bool got = PQresultStatus(r) == PGRES_TUPLES_OK && PQgetvalue(r, 0, 0)[0] == 't';
+  PQclear(r);
+  return got;
+}
+
+}  // namespace
+
+void* pgClaim(const FileDef& def, const ServerPlace& place, int64_t recordNumber) {
+  std::string error;
+  PGconn* c = place.problem.empty() ? connectTo(place.url, error) : nullptr;
+  if (!c) return nullptr;
+  if (!tryClaim(c, def, place, recordNumber)) {
+    PQfinish(c);
+    return nullptr;
+  }
+  return c;
+}
+
+void pgReleaseClaim(void* claim) {
+  if (claim) PQfinish(static_cast<PGconn*>(claim));
+}
+
+bool pgClaimedElsewhere(const FileDef& def, const ServerPlace& place, int64_t recordNumber) {
+  std::string error;
+  PGconn* c = place.problem.empty() ? connectTo(place.url, error) : nullptr;
+  if (!c) return true;
+  const bool free = tryClaim(c, def, place, recordNumber);
+  PQfinish(c);   // gives back what it took
+  return !free;
+}
+
 bool pgTableExists(const FileDef& def, const ServerPlace& place, std::string& error) {
   error.clear();
   if (!place.problem.empty()) {

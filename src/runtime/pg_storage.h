@@ -70,6 +70,16 @@ std::vector<std::string> pgReadQueries(const FileDef& def, const std::string& sc
 
 bool onServer(const Storage& s);
 
+// Claims on records (record_claim.h) of a file on the server: a session
+// advisory lock on (the file's claim number, record number) held by a
+// connection of the claim's own, which the server drops with the session.
+// pgClaim returns that connection (nullptr when the record is claimed or the
+// server cannot be reached); pgClaimedElsewhere is true also when the server
+// cannot be asked (a claim is never taken for gone when it may live).
+void* pgClaim(const FileDef& def, const ServerPlace& place, int64_t recordNumber);
+void pgReleaseClaim(void* claim);
+bool pgClaimedElsewhere(const FileDef& def, const ServerPlace& place, int64_t recordNumber);
+
 // Whether the file's table is on the server; false with `error` when the server
 // cannot be asked.
 bool pgTableExists(const FileDef& def, const ServerPlace& place, std::string& error);

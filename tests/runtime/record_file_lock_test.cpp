@@ -239,7 +239,8 @@ TEST_F(RangeDeleteTest, ARecordHeldByAnotherStationStopsTheStepThatHasIt) {
 }
 
 TEST_F(RecordFileTest, StationSlotsAreUniqueAmongLiveStationsAndFreedWithThem) {
-  // Slots and claims are kept in the local lock files, wherever the records are.
+  // Slots number one machine's stations (whose tag file is local too): they are
+  // kept in the local lock files, wherever the records are.
   ZEPH_LOCAL_FILES_ONLY();
   rt::StationSlot a, b;
   EXPECT_EQ(a.claim(partsDef(), 3), 1);

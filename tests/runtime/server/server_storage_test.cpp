@@ -10,6 +10,7 @@
 #include "../unit_fixture.h"
 #include "runtime/errors.h"
 #include "runtime/pg_storage.h"
+#include "runtime/record_claim.h"
 #include "runtime/record_file.h"
 #include "runtime/unit_of_work.h"
 #include "support/station_process.h"
@@ -173,6 +174,32 @@ TEST_F(ServerFiles, AUnitWhoseServerSessionEndsWritesNothing) {
   unit.commit();
   EXPECT_EQ(errorCode(), rt::StorageError) << rt::errorText();
   EXPECT_EQ(contents(), "A1:1\nB1:10\nG1:1,G2:2,G3:3\n3\n");
+}
+
+// A claim on a record of a server file is the server's: seen by every other
+// connection (this process's too), dropped with the claiming station.
+TEST_F(ServerFiles, ClaimsAreTheServersAndEndWithTheirStation) {
+  const rt::FileDef& beta = unittest::unitDef(1);
+  rt::RecordClaim mine;
+  EXPECT_TRUE(mine.claim(beta, 1));
+  EXPECT_TRUE(rt::claimedElsewhere(beta, 1));
+  EXPECT_FALSE(rt::claimedElsewhere(beta, 2));
+  rt::RecordClaim second;
+  EXPECT_FALSE(second.claim(beta, 1));
+  mine.release();
+  EXPECT_FALSE(rt::claimedElsewhere(beta, 1));
+  Station other([&beta](Channel& ch) {
+    rt::RecordClaim c;
+    ch.say(c.claim(beta, 2) ? 'c' : 'n');
+    ch.hear();
+    return 0;
+  });
+  ASSERT_EQ(other.hear(), 'c');
+  EXPECT_TRUE(rt::claimedElsewhere(beta, 2));
+  other.kill9();
+  testdefs::settleAfterKill();
+  EXPECT_FALSE(rt::claimedElsewhere(beta, 2));
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/" + beta.path + ".lck")) << "nothing local";
 }
 
 // With sequential scans and sorts priced out, every read still has a plan
