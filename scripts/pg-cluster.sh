@@ -5,14 +5,15 @@
 # it. Run as root, the server runs as the unprivileged user `nobody` (the
 # server refuses root). The socket and data directories are the server user's
 # alone; the one role, `zeph`, is a superuser trusted on that socket.
+# `restart STATE_DIR` restarts the server on its data.
 # `start STATE_DIR --tcp` listens on 127.0.0.1 instead, on a free port, for
 # stations that connect over the network: there the role has a random password
 # (scram-sha-256), written to STATE_DIR/pgpass for libpq (PGPASSFILE), never to
 # the URL.
 set -euo pipefail
 
-cmd=${1:?usage: pg-cluster.sh start|stop STATE_DIR [--tcp]}
-state=${2:?usage: pg-cluster.sh start|stop STATE_DIR [--tcp]}
+cmd=${1:?usage: pg-cluster.sh start|stop|restart STATE_DIR [--tcp]}
+state=${2:?usage: pg-cluster.sh start|stop|restart STATE_DIR [--tcp]}
 tcp=0
 [ "${3:-}" = "--tcp" ] && tcp=1
 
@@ -44,6 +45,12 @@ stop() {
 
 case "$cmd" in
   stop) stop ;;
+  # The server stopped and started again on its data (every session ends), as a
+  # server restarted under its stations.
+  restart)
+    dir=$(cat "$state/pg-dir")
+    as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 30 restart >/dev/null
+    ;;
   start)
     mkdir -p "$state"
     stop   # a cluster an interrupted run left behind
@@ -95,5 +102,5 @@ case "$cmd" in
     echo "$url" > "$state/pg-url"
     echo "test cluster at $url"
     ;;
-  *) echo "usage: pg-cluster.sh start|stop STATE_DIR [--tcp]" >&2; exit 2 ;;
+  *) echo "usage: pg-cluster.sh start|stop|restart STATE_DIR [--tcp]" >&2; exit 2 ;;
 esac

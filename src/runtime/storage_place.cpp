@@ -73,6 +73,8 @@ ServerPlace serverPlace() {
 
 std::string writeServerSetting(const std::string& root, const ServerPlace& place) {
   const std::string path = (root.empty() ? std::string() : root + "/") + kServerSettingPath;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   // Owner only: the URL may name the server's user (passwords belong in the
   // user's ~/.pgpass, not here).
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

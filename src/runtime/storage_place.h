@@ -36,7 +36,8 @@ void setServerPlace(const ServerPlace& place);
 ServerPlace serverPlace();
 // Reads a setting file's text; the problem names the line when it is malformed.
 ServerPlace parseServerSetting(const std::string& text);
-// Writes the setting file under `root` (for `zeph-data init --db`); "" or the reason.
+// Writes the setting file under `root` (MENU/ made when missing; for `zeph-data
+// init --db`), readable by its owner alone; "" or the reason.
 std::string writeServerSetting(const std::string& root, const ServerPlace& place);
 
 // Whether the file is stored where its company keeps it (the database file, or
