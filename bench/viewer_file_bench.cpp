@@ -12,6 +12,8 @@
 //                       `less -n +G` (the peer of the whole viewer's
 //                       Ctrl-PgDn) is printed beside it: it numbers no lines
 //                       and seeks to the end, so it reads only the last pages
+//                       (the viewer does so too: viewer_screen_bench holds
+//                       its Ctrl-PgDn against the pager)
 //   search_last_line    VIEWOPEN__ and VIEWSEARCH__ from the top for a text on
 //                       the last line, against `grep -c -i` (goal <= 1.0) and
 //                       `grep -c -F` (printed)

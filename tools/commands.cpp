@@ -111,6 +111,22 @@ const std::vector<CommandInfo>& commands() {
        "(default zeph), which must hold no records, in one transaction, and TARGET\n"
        "gets the setting; otherwise TARGET, which must not exist or be empty, gets\n"
        "local files. No station may have the company open meanwhile.\n"},
+      {"set-statement", cmdSetStatement, 0, 5, {},
+       "usage: zeph-data set-statement [LINE1 [LINE2 [LINE3 [LINE4 [LINE5]]]]] [--root DIR]\n"
+       "\n"
+       "Sets the five lines printed at the foot of every vendor statement (ADS\n"
+       "record 1), each up to 30 characters, centred when printed; lines not given\n"
+       "are blank. A station holding the record is waited for.\n"},
+      {"set-company", cmdSetCompany, 1, 1, {"title", "name", "address", "address2", "city", "state", "zip", "phone"},
+       "usage: zeph-data set-company CODE [--name TEXT] [--address TEXT] [--address2 TEXT]\n"
+       "                             [--city TEXT] [--state XX] [--zip DIGITS] [--phone TEXT]\n"
+       "                             [--title TEXT] [--root DIR]\n"
+       "\n"
+       "Adds the company CODE to INFO, or changes the fields given of the one on\n"
+       "file. A vendor statement's \"Payment From\" block shows the company whose\n"
+       "code its first invoice carries (OR2.COMPCODE): the name, the first address\n"
+       "line, city, state and ZIP (9 digits, the 5-digit code and the extension:\n"
+       "627040000). Values that do not fit are refused and nothing is written.\n"},
       {"schema", cmdSchema, 0, 0, {},
        "usage: zeph-data schema\n"
        "\n"

@@ -30,6 +30,9 @@ const char* kOverview =
     "  user add|passwd|master|grant|revoke|list|remove ...\n"
     "                                   the users who may log on\n"
     "  security [on|off]                the logon and access checks\n"
+    "  set-statement [LINE1 ... LINE5]  the lines at the foot of every statement\n"
+    "  set-company CODE [--name TEXT] ...\n"
+    "                                   a company's name and address (INFO)\n"
     "\n"
     "`zeph-data COMMAND --help` tells more about a command.\n";
 

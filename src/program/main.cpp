@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zeph: %s\n%s", cl.error.c_str(), zeph::usageText().c_str());
       return zeph::kUsageExitCode;
     case zeph::CommandLine::Action::Run:
+    case zeph::CommandLine::Action::View:
       break;
   }
 
@@ -57,6 +58,15 @@ int main(int argc, char** argv) {
     }
     rt::setServerPlace(place);
   }
+  std::string viewName;
+  if (cl.action == zeph::CommandLine::Action::View) {
+    std::string whyNot;
+    viewName = zeph::viewName(cl.file, whyNot);
+    if (viewName.empty()) {
+      std::fprintf(stderr, "zeph: view %s: %s\n", cl.file.c_str(), whyNot.c_str());
+      return 1;
+    }
+  }
   setCommandTail(cl.tail);
   rt::setCommandTail(cl.tail);
 
@@ -76,7 +86,10 @@ int main(int argc, char** argv) {
   // SIGTERM and SIGHUP end the program as GODOS does, at the next wait for a key,
   // so that the station gives back what it keeps on disk for itself.
   rt::term::setOrderlyEnd([](int sig) { GODOS(128 + sig); });
-  ZEPH();
+  if (cl.action == zeph::CommandLine::Action::View)
+    zeph::runView(viewName);
+  else
+    ZEPH();
   rt::stopTerminal();
   return 0;
 }

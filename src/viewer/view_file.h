@@ -57,6 +57,24 @@ class ViewFile {
   Outcome copy(uint64_t from, uint64_t to, const ByteSink& sink, rt::FileStatus& status,
                const StopCheck& stop = {});
 
+  // The last lines of the file, found by reading back from its end instead of
+  // indexing the whole file: the end drawn at once, the lines counted later.
+  // Their starts are those the index will give them (a line feed followed by
+  // neither a marker byte nor a long run of carriage returns always ends a
+  // line, whatever came before). False when the index is near enough to the
+  // end (within `near` bytes) that reading on costs little, or when no such line end lies within
+  // kTailReach of the end: the caller reads forward then. False with a status
+  // that is not ok on a read error.
+  struct Tail {
+    std::vector<uint64_t> starts;  // the lines' starts, in order
+    uint64_t end = 0;              // where the last one ends: the file's size
+  };
+  static constexpr uint64_t kTailNear = uint64_t{4} << 20;
+  static constexpr uint64_t kTailReach = uint64_t{1} << 20;
+  bool findTail(size_t want, Tail& tail, rt::FileStatus& status, uint64_t near = kTailNear);
+  // The content of the line that starts at `start` and ends at `end` (from a Tail).
+  rt::FileStatus contentAt(uint64_t start, uint64_t end, std::string& out);
+
   int64_t lines() const { return index_.count(); }
   bool endFound() const { return endFound_; }
   uint64_t lineStart(int64_t line) const { return index_.start(line); }

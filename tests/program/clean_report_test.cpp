@@ -10,6 +10,8 @@
 
 #include "printing/random_file.h"
 #include "runtime/errors.h"
+#include "runtime/keyboard.h"
+#include "runtime/screen.h"
 #include "services/globals.h"
 #include "support/frame_fixture.h"
 
@@ -33,9 +35,21 @@ TEST_F(CleanReport, DiskIsCleanedScreenRemovedWhenOwnPrinterLeftAlone) {
   zeph::CLEANRPT_(3);
   EXPECT_EQ(slurp("OUT.TXT"), "A\r\nB\r\n");
 
+  // Screen: the report shown in the viewer until it is left, then removed.
   Mem.Device = RANDOMFILE_();
   ASSERT_FALSE(Mem.Device.empty());
+  write(Mem.Device, "VENDOR STATEMENT\nAcme\n");
+  std::string shown;
+  auto source = std::make_unique<rt::ScriptedKeys>();
+  source->onExhausted = [&shown] {
+    shown = rt::screen().rowText(2);
+    return static_cast<int>(RejectKey);
+  };
+  rt::keyboard().setSource(std::move(source));
   zeph::CLEANRPT_(2);
+  // The source above refers to `shown`: a plain one for the rest.
+  rt::keyboard().setSource(std::make_unique<rt::ScriptedKeys>(std::deque<int>{RejectKey}));
+  EXPECT_EQ(shown.substr(0, 16), "VENDOR STATEMENT");
   EXPECT_FALSE(fs::exists(Mem.Device));
 
   write("$TR12345.TMP", "another station's");

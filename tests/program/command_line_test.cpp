@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -38,6 +40,34 @@ TEST(CommandLine, DbNamesTheServerAndSchemaTheCompanysSchema) {
   EXPECT_EQ(parse({"--db=postgres://h/x"}).db, "postgres://h/x");
 }
 
+TEST(CommandLine, ViewTakesAFileAndTheRoot) {
+  struct Case { std::vector<const char*> args; std::string root, file; } cases[] = {
+      {{"view", "REPORT.TXT"}, "", "REPORT.TXT"},
+      {{"--root", "/data", "view", "/tmp/a b.txt"}, "/data", "/tmp/a b.txt"},
+      {{"view", "-"}, "", "-"},
+  };
+  for (const auto& c : cases) {
+    CommandLine cl = parse(c.args);
+    EXPECT_EQ(cl.action, Action::View) << cl.error;
+    EXPECT_EQ(cl.root, c.root);
+    EXPECT_EQ(cl.file, c.file);
+  }
+}
+
+TEST(CommandLine, ViewNameIsRelativeToTheCurrentDirectoryAndRefusesWhatCannotBeViewed) {
+  std::string why;
+  EXPECT_EQ(zeph::viewName("/no/such/file", why), "");
+  EXPECT_NE(why.find("No such file"), std::string::npos) << why;
+  EXPECT_EQ(zeph::viewName("/tmp", why), "");
+  EXPECT_EQ(why, "not a regular file");
+  const std::string cwd = std::filesystem::current_path().string();
+  const std::string file = cwd + "/zeph-view-name-test.txt";
+  std::ofstream(file) << "x\n";
+  EXPECT_EQ(zeph::viewName(file, why), "./zeph-view-name-test.txt");
+  EXPECT_EQ(zeph::viewName("zeph-view-name-test.txt", why), "./zeph-view-name-test.txt");
+  std::filesystem::remove(file);
+}
+
 TEST(CommandLine, HelpAndVersionWinOverTheRest) {
   EXPECT_EQ(parse({"--help"}).action, Action::Help);
   EXPECT_EQ(parse({"--root", "x", "-h"}).action, Action::Help);
@@ -58,6 +88,12 @@ TEST(CommandLine, BadArgumentsAreUsageErrorsNamingTheArgument) {
       {{"--db"}, "--db needs a value"},
       {{"--db", "mysql://host/db"}, "postgresql://"},
       {{"--schema", "acme"}, "--schema goes with --db"},
+      {{"view"}, "view needs a file"},
+      {{"view", ""}, "view needs a file"},
+      {{"view", "A.TXT", "B.TXT"}, "B.TXT"},
+      {{"view", "A.TXT", "view", "B.TXT"}, "view"},
+      {{"view", "A.TXT", "#P12345678"}, "no pass-on key"},
+      {{"#P12345678", "view", "A.TXT"}, "view"},
   };
   for (const auto& c : cases) {
     CommandLine cl = parse(c.args);

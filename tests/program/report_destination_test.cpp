@@ -87,7 +87,9 @@ TEST_F(ReportToDestination, ScreenWritesItsOwnTemporaryFileAndCancelWritesNothin
     clean(destination);
   };
   zeph::setReportDestination(calls);
-  keys({'S', key::Enter});
+  // After a pause (so the run sees no key while it prints) RejectKey leaves
+  // the viewer the clean-up shows the report in.
+  keys({'S', key::Enter, 0, kReject});
   run();
   EXPECT_TRUE(std::regex_match(shown, std::regex("\\$TR\\d{5}\\.TMP\\|  VENDOR LIST\r\nV001\r\nV002\r\n"))) << testing::PrintToString(shown);
   EXPECT_EQ(filesHere(), before) << "the temporary file is gone";
