@@ -26,6 +26,7 @@ const char* kOverview =
     "                                   create a demo company\n"
     "  check                            check every data file\n"
     "  schema                           print the SQL schema of every data file\n"
+    "  copy TARGET                      copy the company to TARGET (local files or a server)\n"
     "  user add|passwd|master|grant|revoke|list|remove ...\n"
     "                                   the users who may log on\n"
     "  security [on|off]                the logon and access checks\n"
