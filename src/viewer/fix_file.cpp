@@ -39,34 +39,32 @@ std::string realTarget(const std::string& path) {
 }
 
 // Whether the file is its own clean form already: no NUL or Ctrl-Z, every CR
-// directly followed by an LF and every LF directly after a CR. Reading stops
-// at the first byte that is not so.
+// directly followed by an LF and every LF directly after a CR (the LF masks
+// are the CR masks moved on by one byte). Reading stops at the first block
+// that is not so.
 rt::FileStatus isClean(const rt::BinaryFile& in, char* block, bool& clean) {
-  static constexpr uint8_t kLook[] = {'\0', '\n', '\r', 0x1A};
-  thread_local std::vector<uint64_t> masks;
+  static constexpr uint8_t kNever[] = {'\0', 0x1A}, kCr[] = {'\r'}, kLf[] = {'\n'};
+  thread_local std::vector<uint64_t> never, cr, lf;
   clean = false;
-  constexpr uint64_t kNone = ~uint64_t{0};
-  uint64_t crAt = kNone;   // a CR whose LF is still to come
+  uint64_t carry = 0;   // the block before ended with a CR
   for (uint64_t at = 0;;) {
     size_t got = 0;
     rt::FileStatus status = in.readAt(at, block, kBlock, got);
     if (!status.ok()) return status;
-    byteMasks(reinterpret_cast<const uint8_t*>(block), got, kLook, 4, masks);
-    MaskFinder look(masks, got);
-    for (size_t i = look.next(0); i < got; i = look.next(i + 1)) {
-      const uint64_t here = at + i;
-      if (block[i] == '\r' && crAt == kNone) {
-        crAt = here;
-      } else if (block[i] == '\n' && crAt != kNone && crAt + 1 == here) {
-        crAt = kNone;
-      } else {
-        return {};
-      }
+    const auto* b = reinterpret_cast<const uint8_t*>(block);
+    byteMasks(b, got, kNever, 2, never);
+    for (uint64_t w : never)
+      if (w != 0) return {};
+    byteMasks(b, got, kCr, 1, cr);
+    byteMasks(b, got, kLf, 1, lf);
+    for (size_t w = 0; w < cr.size(); ++w) {
+      if (lf[w] != (cr[w] << 1 | carry)) return {};
+      carry = cr[w] >> 63;
     }
     at += got;
-    if (got < kBlock) break;
+    if (got < kBlock) break;   // blocks before the last are whole words
   }
-  clean = crAt == kNone;
+  clean = carry == 0;   // no CR as the very last byte
   return {};
 }
 
