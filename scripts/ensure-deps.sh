@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsqlite3-dev sqlite3 libncurses-dev libcrypt-dev googletest
           libgtest-dev libgmock-dev libbenchmark-dev tmux faketime libcairo2-dev fonts-dejavu-core
-          poppler-utils)
+          poppler-utils postgresql libpq-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,5 +24,11 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
+# The server is for the tests' throwaway clusters (scripts/pg-cluster.sh): a
+# machine that gets it here gets no cluster of the system's own started with it.
+if [[ " ${missing[*]} " == *" postgresql "* ]] && ! dpkg-query -W postgresql-common >/dev/null 2>&1; then
+  "${run[@]}" mkdir -p /etc/postgresql-common/createcluster.d
+  echo "create_main_cluster = false" | "${run[@]}" tee /etc/postgresql-common/createcluster.d/zeph-no-main-cluster.conf >/dev/null
+fi
 "${run[@]}" apt-get update -q
 "${run[@]}" apt-get install -y -q "${missing[@]}"

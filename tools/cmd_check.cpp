@@ -31,7 +31,9 @@
 #include "progress.h"
 #include "runtime/errors.h"
 #include "runtime/password_hash.h"
+#include "runtime/pg_storage.h"
 #include "runtime/sqlite_storage.h"
+#include "runtime/storage_place.h"
 #include "runtime/unit_of_work.h"
 #include "tool_files.h"
 
@@ -244,6 +246,35 @@ void checkCount(const rt::FileDef& def, Db& db, FileResult& r) {
   r.records = counted;
 }
 
+// A file on the server: its keys as the program's open tests them, the count
+// kept against the records, and the stored values against their fields. The
+// server keeps its own tables sound; there is no file integrity to check.
+FileResult checkServerFile(const rt::FileDef& def, const rt::ServerPlace& place) {
+  FileResult r;
+  {
+    ToolFile f(def);
+    std::string e = f.open(rt::OpenMode::Shared);
+    if (!e.empty() && rt::errorCode() != rt::KeysMustBeRebuilt && rt::errorCode() != rt::AccessDenied) {
+      r.problems.push_back(e);
+      return r;
+    }
+    if (!e.empty()) r.problems.push_back(e);
+  }
+  std::string error;
+  const rt::PgCheck c = rt::pgCheckTable(def, place, kMaxValueProblems, error);
+  if (!error.empty()) {
+    r.problems.push_back("cannot read the table: " + error);
+    return r;
+  }
+  if (c.kept >= 0 && c.kept != c.counted)
+    r.problems.push_back("the record count says " + std::to_string(c.kept) + " but there are " +
+                         std::to_string(c.counted) + " records");
+  for (const std::string& p : c.problems) r.problems.push_back(p);
+  if (c.more > 0) r.problems.push_back("and " + std::to_string(c.more) + " more values that do not fit");
+  r.records = c.counted;
+  return r;
+}
+
 FileResult checkFile(const rt::FileDef& def, Progress& progress) {
   FileResult r;
   if (!dataFileExists(def)) {
@@ -259,6 +290,8 @@ FileResult checkFile(const rt::FileDef& def, Progress& progress) {
       r.problems.push_back("missing, and the program cannot create it: run zeph-data init");
     return r;
   }
+  if (def.base == rt::FileBase::DriveRoot)
+    if (const rt::ServerPlace place = rt::serverPlace(); place.onServer()) return checkServerFile(def, place);
   Db db(rt::resolvePath(def));
   if (!db.error().empty()) {
     r.problems.push_back("cannot open the database: " + db.error());
@@ -393,7 +426,7 @@ int cmdCheck(const CommandLine& cl) {
     } else {
       std::printf("%sok\n", head.c_str());
     }
-    if (def->name == "ORDERAP" && r.records > 0) listDuplicateInvoices(*def);
+    if (def->name == "ORDERAP" && r.records > 0 && !rt::serverPlace().onServer()) listDuplicateInvoices(*def);
   }
   if (!reportPlaceholders(cl.option("remove-placeholders").has_value())) ++bad;
   if (bad) std::printf("%d file%s with problems\n", bad, bad == 1 ? "" : "s");

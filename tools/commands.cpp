@@ -2,15 +2,19 @@
 
 const std::vector<CommandInfo>& commands() {
   static const std::vector<CommandInfo> all = {
-      {"init", cmdInit, 0, 0, {"heading"},
-       "usage: zeph-data init [--heading TEXT] [--root DIR]\n"
+      {"init", cmdInit, 0, 0, {"heading", "db", "schema"},
+       "usage: zeph-data init [--heading TEXT] [--db URL [--schema NAME]] [--root DIR]\n"
        "\n"
        "Creates MENU/ and MENU/DATA/ under DIR and every data file that lives there,\n"
        "empty, with the heading TEXT (at most 22 characters; default \"ACCOUNTS PAYABLE\")\n"
        "in CONTROL record 1 and five blank statement lines in ADS record 1. Files that\n"
        "exist are kept; with --heading an existing CONTROL gets the new heading.\n"
        "The tag file is created by the program in its current directory; the logon\n"
-       "files by zeph-data user.\n"},
+       "files by zeph-data user.\n"
+       "With --db the company's files are tables on a PostgreSQL server instead, in\n"
+       "the schema NAME (default zeph): URL is the server, postgresql://USER@HOST/DB\n"
+       "(passwords belong in ~/.pgpass), written to MENU/SERVER.CFG, which every\n"
+       "station and every later command reads.\n"},
       {"import", cmdImport, 2, 2, {"allow-duplicate-invoices"},
        "usage: zeph-data import FILE CSV [--allow-duplicate-invoices] [--root DIR]\n"
        "\n"
@@ -98,6 +102,31 @@ const std::vector<CommandInfo>& commands() {
        "or says which they are. With them on, every station asks for a name and\n"
        "password at its start (or takes the pass-on key of the program that started\n"
        "it). \"on\" is refused until somebody could log on (zeph-data user add).\n"},
+      {"copy", cmdCopy, 1, 1, {"db", "schema"},
+       "usage: zeph-data copy TARGET [--db URL [--schema NAME]] [--root DIR]\n"
+       "\n"
+       "Copies every data file under DIR to the drive root TARGET, all or nothing,\n"
+       "with the same record numbers. With --db (or when TARGET/MENU/SERVER.CFG names\n"
+       "a server already) the files go into tables of the server's schema NAME\n"
+       "(default zeph), which must hold no records, in one transaction, and TARGET\n"
+       "gets the setting; otherwise TARGET, which must not exist or be empty, gets\n"
+       "local files. No station may have the company open meanwhile.\n"},
+      {"set-statement", cmdSetStatement, 0, 5, {},
+       "usage: zeph-data set-statement [LINE1 [LINE2 [LINE3 [LINE4 [LINE5]]]]] [--root DIR]\n"
+       "\n"
+       "Sets the five lines printed at the foot of every vendor statement (ADS\n"
+       "record 1), each up to 30 characters, centred when printed; lines not given\n"
+       "are blank. A station holding the record is waited for.\n"},
+      {"set-company", cmdSetCompany, 1, 1, {"title", "name", "address", "address2", "city", "state", "zip", "phone"},
+       "usage: zeph-data set-company CODE [--name TEXT] [--address TEXT] [--address2 TEXT]\n"
+       "                             [--city TEXT] [--state XX] [--zip DIGITS] [--phone TEXT]\n"
+       "                             [--title TEXT] [--root DIR]\n"
+       "\n"
+       "Adds the company CODE to INFO, or changes the fields given of the one on\n"
+       "file. A vendor statement's \"Payment From\" block shows the company whose\n"
+       "code its first invoice carries (OR2.COMPCODE): the name, the first address\n"
+       "line, city, state and ZIP (9 digits, the 5-digit code and the extension:\n"
+       "627040000). Values that do not fit are refused and nothing is written.\n"},
       {"schema", cmdSchema, 0, 0, {},
        "usage: zeph-data schema\n"
        "\n"

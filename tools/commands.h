@@ -12,6 +12,9 @@ int cmdCheck(const CommandLine& cl);
 int cmdSchema(const CommandLine& cl);
 int cmdUser(const CommandLine& cl);
 int cmdSecurity(const CommandLine& cl);
+int cmdCopy(const CommandLine& cl);
+int cmdSetStatement(const CommandLine& cl);
+int cmdSetCompany(const CommandLine& cl);
 
 struct CommandInfo {
   const char* name;

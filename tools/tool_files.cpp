@@ -5,17 +5,18 @@
 
 #include "data/records_defs.h"
 #include "runtime/errors.h"
+#include "runtime/storage_place.h"
 
 namespace fs = std::filesystem;
 
 std::string shownPath(const rt::FileDef& def) {
-  return def.base == rt::FileBase::DriveRoot ? def.path : "./" + def.path;
+  if (def.base != rt::FileBase::DriveRoot) return "./" + def.path;
+  const rt::ServerPlace place = rt::serverPlace();
+  if (place.onServer()) return "server table " + place.schema + "." + def.name;
+  return def.path;
 }
 
-bool dataFileExists(const rt::FileDef& def) {
-  std::error_code ec;
-  return fs::exists(rt::resolvePath(def), ec);
-}
+bool dataFileExists(const rt::FileDef& def) { return rt::fileStored(def); }
 
 std::string lastError() {
   return rt::errorText() + " (" + std::to_string(rt::errorCode()) + ")";

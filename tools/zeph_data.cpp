@@ -26,9 +26,13 @@ const char* kOverview =
     "                                   create a demo company\n"
     "  check                            check every data file\n"
     "  schema                           print the SQL schema of every data file\n"
+    "  copy TARGET                      copy the company to TARGET (local files or a server)\n"
     "  user add|passwd|master|grant|revoke|list|remove ...\n"
     "                                   the users who may log on\n"
     "  security [on|off]                the logon and access checks\n"
+    "  set-statement [LINE1 ... LINE5]  the lines at the foot of every statement\n"
+    "  set-company CODE [--name TEXT] ...\n"
+    "                                   a company's name and address (INFO)\n"
     "\n"
     "`zeph-data COMMAND --help` tells more about a command.\n";
 

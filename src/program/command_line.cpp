@@ -64,6 +64,23 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
       rootGiven = true;
       continue;
     }
+    // --db URL [--schema NAME]: the company's files on a server, whatever its setting says.
+    if (arg == "--db" || arg.starts_with("--db=") || arg == "--schema" || arg.starts_with("--schema=")) {
+      const bool db = arg.starts_with("--db");
+      const std::string name = db ? "--db" : "--schema";
+      std::string_view value;
+      if (arg == name) {
+        if (i + 1 >= argc) return usageError(name + " needs a value");
+        value = argv[++i];
+      } else {
+        value = arg.substr(name.size() + 1);
+      }
+      if (value.empty()) return usageError(name + " needs a value");
+      if (db && !value.starts_with("postgresql://") && !value.starts_with("postgres://"))
+        return usageError("--db takes a postgresql:// URL");
+      (db ? cl.db : cl.schema) = value;
+      continue;
+    }
     if (arg == "view" && cl.action == CommandLine::Action::Run && cl.tail.empty()) {
       if (i + 1 >= argc) return usageError("view needs a file");
       cl.action = CommandLine::Action::View;
@@ -82,11 +99,12 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
     }
     return usageError("unexpected argument " + std::string(arg));
   }
+  if (!cl.schema.empty() && cl.db.empty()) return usageError("--schema goes with --db");
   return cl;
 }
 
 std::string usageText() {
-  return "usage: zeph [--root DIR] [#Pnnnnnnnn]\n"
+  return "usage: zeph [--root DIR] [--db URL [--schema NAME]] [#Pnnnnnnnn]\n"
          "       zeph [--root DIR] view FILE\n"
          "       zeph --help | --version\n"
          "\n"
@@ -94,6 +112,8 @@ std::string usageText() {
          "  --root DIR    the directory that holds MENU/ (the data); default: the current\n"
          "                directory. ERROR.LOG and the tag file are written to the current\n"
          "                directory.\n"
+         "  --db URL      the company's files are on this PostgreSQL server, in the schema\n"
+         "                NAME (default zeph), whatever MENU/SERVER.CFG says\n"
          "  #Pnnnnnnnn    log on with the pass-on key of a calling program\n"
          "  view FILE     show a text file in the report viewer (F1 there lists the keys)\n"
          "  --help        show this text\n"

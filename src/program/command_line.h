@@ -1,6 +1,7 @@
 // The program's command line:
 //
-//   zeph [--root DIR] [#Pnnnnnnnn]      run; DIR stands for the root of the DOS drive
+//   zeph [--root DIR] [--db URL [--schema NAME]] [#Pnnnnnnnn]
+//                                       run; DIR stands for the root of the DOS drive
 //   zeph --help | --version
 //   zeph [--root DIR] view FILE         show any text file in the report viewer
 //
@@ -21,6 +22,8 @@ struct CommandLine {
   Action action = Action::Run;
   std::string root;    // empty: the current directory
   std::string tail;    // the DOS command tail ("" or "#P12345678")
+  std::string db;      // --db: the server's URL, empty for the company's own setting
+  std::string schema;  // --schema (with --db), empty for the default
   std::string error;   // for UsageError: what was wrong, one line
   std::string file;    // for View: the file as given
 };

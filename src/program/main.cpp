@@ -12,6 +12,7 @@
 #include "runtime/expr.h"
 #include "runtime/record_file.h"
 #include "runtime/screen.h"
+#include "runtime/storage_place.h"
 #include "runtime/terminal.h"
 #include "runtime/terminal_restore.h"
 #include "services/messages.h"
@@ -47,6 +48,15 @@ int main(int argc, char** argv) {
     }
     // Absolute, so that a change of the current directory later cannot move the data.
     rt::setDriveRoot(root.string());
+  }
+  if (!cl.db.empty()) {
+    const rt::ServerPlace place = rt::parseServerSetting("url=" + cl.db + "\nschema=" +
+                                                         (cl.schema.empty() ? "zeph" : cl.schema) + "\n");
+    if (!place.problem.empty()) {
+      std::fprintf(stderr, "zeph: --schema takes a name of letters, digits and _\n");
+      return zeph::kUsageExitCode;
+    }
+    rt::setServerPlace(place);
   }
   std::string viewName;
   if (cl.action == zeph::CommandLine::Action::View) {

@@ -6,6 +6,7 @@
 #include "payables/posting.h"
 #include "reports/code_listings.h"
 #include "reports/reports.h"
+#include "reports/statements.h"
 #include "reports/vendor_reports.h"
 #include "printing/get_device.h"
 #include "printing/printer_control.h"
@@ -46,6 +47,8 @@ void installProcedureTable() {
       {"PAYMENT", payables::PAYMENT},
       {"PAYMENTUP", payables::PAYMENTUP},
       {"REPORTX", reports::REPORTX},
+      {"OPENINV", reports::OPENINV}, {"STATENET", reports::STATENET}, {"CUSTNET", reports::CUSTNET},
+      {"DAYS", reports::DAYS}, {"DAYS2", reports::DAYS2},
       {"SALESPOST", SALESPOST},
       {"POINTER1", POINTER1},
       // The vendor list and labels behind the vendor print module's F5.

@@ -5,6 +5,10 @@
 // claim's own, so the kernel drops it when the station ends however it ends:
 // a record whose claim can be taken is claimed by no living station.
 //
+// For a file on a server (storage_place.h) the claim is the server's instead: a
+// session advisory lock of a connection of the claim's own (pg_storage.h), so
+// stations on other machines see it too.
+//
 // Used for records that stand for work a station has in progress (a payment's
 // placeholder while its form is open), so that a tool can tell the ones a
 // killed station left from the ones a living station is still working on.
@@ -19,6 +23,7 @@ namespace rt {
 class RecordClaim {
  public:
   RecordClaim() = default;
+  ~RecordClaim() { release(); }
   RecordClaim(const RecordClaim&) = delete;
   RecordClaim& operator=(const RecordClaim&) = delete;
 
@@ -31,6 +36,7 @@ class RecordClaim {
 
  private:
   StationLock lock_;
+  void* server_ = nullptr;   // the server claim's connection (pg_storage.h)
   int64_t record_ = 0;
 };
 

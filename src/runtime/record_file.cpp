@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/errors.h"
-#include "runtime/sqlite_storage.h"
+#include "runtime/storage_place.h"
 #include "runtime/unit_of_work.h"
 
 namespace rt {
@@ -59,7 +59,7 @@ std::vector<std::string> openDatabases() {
 
 void RecordFile::newStorage() {
   static uint64_t serial = 0;
-  store_ = makeSqliteStorage(def_, resolvePath(def_));
+  store_ = makeStorage(def_);
   opened_ = ++serial;
   current_ = 0;
   holdNext_ = false;
@@ -134,7 +134,7 @@ void RecordFile::createIfMissing() {
   if (!def_.creatable) return setError(NoCreateAttribute);
   if (isOpen()) return setError(FileAlreadyOpen);
   if (!layoutSound()) return;
-  store_ = makeSqliteStorage(def_, resolvePath(def_));
+  store_ = makeStorage(def_);
   current_ = 0;
   holdNext_ = false;
   finish(store_->createIfMissing());

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "runtime/errors.h"
+#include "runtime/pg_storage.h"
 
 namespace rt {
 namespace {
@@ -87,7 +88,33 @@ void UnitOfWork::commit() {
   }
   std::string detail;
   std::string_view reason;
-  const int code = commitThroughJournal(driveRoot(), writes, detail, reason);
+  // Files on a server commit in one transaction of the server; local files
+  // through the journal. A unit never mixes the two.
+  const bool server = !steps_.empty() && onServer(*steps_.front().file->store_);
+  for (const Step& s : steps_) {
+    if (onServer(*s.file->store_) != server) {
+      finish();
+      return setError(StorageError, storageErrorText({}, "a unit of work cannot mix files on a server with local files (" +
+                                                             s.file->def().name + ")"));
+    }
+  }
+  int code = 0;
+  if (server) {
+    std::vector<ServerWrite> serverWrites;
+    for (size_t i = 0; i < steps_.size(); ++i) {
+      ServerWrite w;
+      w.op = steps_[i].op == Op::Add ? ServerWrite::Op::Add
+             : steps_[i].op == Op::Put ? ServerWrite::Op::Put : ServerWrite::Op::Delete;
+      w.storage = steps_[i].file->store_.get();
+      w.recordNumber = writes[i].recordNumber;
+      w.record = writes[i].record;
+      serverWrites.push_back(w);
+    }
+    code = commitServerUnit(serverWrites, detail, reason);
+    for (size_t i = 0; i < steps_.size(); ++i) writes[i].recordNumber = serverWrites[i].recordNumber;
+  } else {
+    code = commitThroughJournal(driveRoot(), writes, detail, reason);
+  }
   if (code == 0) {
     for (size_t i = 0; i < steps_.size(); ++i) {
       RecordFile& f = *steps_[i].file;

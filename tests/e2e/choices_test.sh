@@ -42,13 +42,14 @@ wait_stable
 bar_on 11 "Statements/Payments"
 send_hex 1b 5b 32 37 3b 35 3b 31 33 7e
 wait_for "Vendor Transaction Menu"
-# Its statements are not built yet: they say so and the transactions menu stays.
+# A statement asks where it goes; cancelling that comes back to the menu.
 press Down
 wait_stable
 press Enter
-wait_row 25 "Full Statement Continous is not available yet"
-press Enter
-wait_gone "is not available yet"
+wait_for "Please choose a destination"
+esc
+wait_gone "Please choose a destination"
+wait_for "Vendor Transaction Menu"
 esc    # Esc (RejectKey) leaves the transactions menu, back to the main menu
 wait_gone "Vendor Transaction Menu"
 bar_on 11 "Statements/Payments"

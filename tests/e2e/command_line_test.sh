@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin cli
 
 out=$("$ZEPH_BIN" --help) || fail "--help failed"
-grep -q "usage: zeph \[--root DIR\] \[#Pnnnnnnnn\]" <<<"$out" || fail "--help: $out"
+grep -q "usage: zeph \[--root DIR\] \[--db URL \[--schema NAME\]\] \[#Pnnnnnnnn\]" <<<"$out" || fail "--help: $out"
 out=$("$ZEPH_BIN" --version) || fail "--version failed"
 grep -qE '^zeph [0-9]+\.[0-9]+' <<<"$out" || fail "--version: $out"
 

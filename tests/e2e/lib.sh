@@ -62,6 +62,15 @@ e2e_begin() {
   E2E_SERVER="zeph-e2e-$1-$$"
   E2E_BACKGROUND=""
   trap e2e_cleanup EXIT
+  # The server backend's run of a test: the company's files on the test cluster
+  # whose URL ZEPH_TEST_DB_FILE holds, in a schema of this run (zeph-data and
+  # every station read the setting from the drive root).
+  if [ -n "${ZEPH_TEST_DB_FILE:-}" ]; then
+    local url
+    url=$(cat "$ZEPH_TEST_DB_FILE" 2>/dev/null) || fail "no test cluster: $ZEPH_TEST_DB_FILE is missing"
+    mkdir -p "$E2E_DIR/MENU"
+    printf 'url=%s\nschema=e2e_%s_%s\n' "$url" "$1" "$$" >"$E2E_DIR/MENU/SERVER.CFG"
+  fi
 }
 
 e2e_pass() { echo "PASS: $E2E_NAME"; exit 0; }

@@ -5,19 +5,12 @@
 # "Changed By Another Station!" with the first station's values, and saving
 # again stores what it shows.
 #
-# The multi-user build lives in build-multi (make multi); this test brings it
-# up to date first (only the program itself is built there).
+# The multi-user build lives in build-multi (make multi); multi_user_program
+# brings it up to date first, taking turns with the other tests that use it.
 source "$(dirname "$0")/lib.sh"
 e2e_begin vendor_stations
 
-MULTI_DIR=${ZEPH_MULTI_BUILD_DIR:-${ZEPH_SOURCE_DIR:?}/build-multi}
-if [ ! -f "$MULTI_DIR/CMakeCache.txt" ]; then
-  cmake -S "$ZEPH_SOURCE_DIR" -B "$MULTI_DIR" -DZEPH_MULTI_USER=ON -DZEPH_BENCH=OFF >/dev/null \
-    || fail "could not configure the multi-user build"
-fi
-cmake --build "$MULTI_DIR" --target zeph -j 2 >"$E2E_DIR/.multi-build.out" 2>&1 \
-  || fail "could not build the multi-user program: $(tail -20 "$E2E_DIR/.multi-build.out")"
-ZEPH_BIN="$MULTI_DIR/zeph"
+multi_user_program
 
 zeph_data init --heading "Acme Supply"
 printf 'CODE\nUP\n' >"$E2E_DIR/ship.csv"; zeph_data import SHIP "$E2E_DIR/ship.csv"

@@ -16,11 +16,23 @@
 #include <random>
 #include <set>
 #include <string>
+#include <filesystem>
+#include <fstream>
 
 #include <sqlite3.h>
 
 #include "posting_fixture.h"
+#include "runtime/storage_place.h"
 #include "runtime/unit_journal.h"
+
+// Built a second time (payables_pg_tests, ZEPH_TEST_PG) with the company on a
+// PostgreSQL cluster of the test's own, which is restarted once in the middle
+// of the run: every station loses its connection at that moment.
+#ifdef ZEPH_TEST_PG
+constexpr bool kOnServer = true;
+#else
+constexpr bool kOnServer = false;
+#endif
 
 namespace {
 
@@ -95,10 +107,19 @@ int station(unsigned seed, Clock::time_point deadline, Counters& n) {
   std::mt19937 rng(seed);
   payables::setPostingHoldWait(5);
   while (Clock::now() < deadline) {
-    if (rng() % 2 == 0) {
-      if (!newPayment(rng, n)) return 3;
-    } else {
-      changePayment(rng, n);
+    try {
+      if (rng() % 2 == 0) {
+        if (!newPayment(rng, n)) {
+          if (!kOnServer) return 3;
+          usleep(20000);   // the server is away: try again, as a user would
+        }
+      } else {
+        changePayment(rng, n);
+      }
+    } catch (const rt::ScriptExhausted&) {
+      // The error screen of a lost connection waits for a key no one types.
+      if (!kOnServer) throw;
+      n.refused += 1;
     }
   }
   return 0;
@@ -134,7 +155,43 @@ int dataCheck(std::string& out) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class PostingStress : public PostingTest {};
+#ifdef ZEPH_TEST_PG
+class PostingStress : public PostingTest {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zeph-stress-pg-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    state_ = pattern;
+    ASSERT_EQ(cluster("start"), 0) << "the test's cluster did not start";
+    std::ifstream in(state_ + "/pg-url");
+    rt::ServerPlace place;
+    std::getline(in, place.url);
+    place.schema = "stress";
+    rt::setServerPlace(place);
+    PostingTest::SetUp();
+    // zeph-data check, a process of its own, finds the company by its setting.
+    ASSERT_EQ(rt::writeServerSetting(rt::driveRoot(), place), "");
+  }
+  void TearDown() override {
+    PostingTest::TearDown();
+    rt::setServerPlace({});
+    cluster("stop");
+    std::filesystem::remove_all(state_);
+  }
+ public:
+  int cluster(const char* what) {
+    return std::system(("'" + std::string(ZEPH_SOURCE_DIR) + "/scripts/pg-cluster.sh' " + what + " '" + state_ +
+                        "' >/dev/null").c_str());
+  }
+ private:
+  std::string state_;
+};
+#else
+class PostingStress : public PostingTest {
+ public:
+  int cluster(const char*) { return 0; }
+};
+#endif
 
 TEST_F(PostingStress, StationsPostingAndKilledAtRandomLeaveEveryTotalRight) {
   {
@@ -162,8 +219,13 @@ TEST_F(PostingStress, StationsPostingAndKilledAtRandomLeaveEveryTotalRight) {
   };
   std::vector<pid_t> live;
   for (int i = 0; i < kStations; ++i) live.push_back(spawn());
-  int kills = 0, failures = 0;
+  int kills = 0, failures = 0, restarts = 0;
+  const auto halfway = deadline - kRun / 2;
   while (Clock::now() + std::chrono::milliseconds(100) < deadline) {
+    if (kOnServer && restarts == 0 && Clock::now() > halfway) {
+      EXPECT_EQ(cluster("restart"), 0);
+      ++restarts;
+    }
     usleep(static_cast<useconds_t>(30000 + rng() % 250000));
     const size_t victim = rng() % live.size();
     kill(live[victim], SIGKILL);
@@ -222,9 +284,12 @@ TEST_F(PostingStress, StationsPostingAndKilledAtRandomLeaveEveryTotalRight) {
   EXPECT_EQ(dataCheck(report), 0) << report;
   EXPECT_NE(report.find("All files are sound"), std::string::npos) << report;
 
-  std::printf("posting stress: %d stations for %lld ms, %lld payments (%ld posted, %ld changes, %ld refused by a race, "
+  if (kOnServer) {
+    EXPECT_EQ(restarts, 1);
+  }
+  std::printf("posting stress (%s, %d server restarts): %d stations for %lld ms, %lld payments (%ld posted, %ld changes, %ld refused by a race, "
               "%lld placeholders of killed stations), %d kills, %d mismatches\n",
-              kStations, static_cast<long long>(kRun.count()), static_cast<long long>(payments), n->posted.load(),
+              kOnServer ? "server" : "local files", restarts, kStations, static_cast<long long>(kRun.count()), static_cast<long long>(payments), n->posted.load(),
               n->changed.load(), n->refused.load(), static_cast<long long>(placeholders), kills, mismatches);
   EXPECT_GT(kills, 3);
   EXPECT_GT(payments, 5);

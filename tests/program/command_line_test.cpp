@@ -32,6 +32,14 @@ TEST(CommandLine, RunsWithRootAndPassOnKey) {
   }
 }
 
+TEST(CommandLine, DbNamesTheServerAndSchemaTheCompanysSchema) {
+  CommandLine cl = parse({"--db", "postgresql://zeph@db1/ap", "--schema=acme", "--root", "d"});
+  EXPECT_EQ(cl.action, Action::Run) << cl.error;
+  EXPECT_EQ(cl.db, "postgresql://zeph@db1/ap");
+  EXPECT_EQ(cl.schema, "acme");
+  EXPECT_EQ(parse({"--db=postgres://h/x"}).db, "postgres://h/x");
+}
+
 TEST(CommandLine, ViewTakesAFileAndTheRoot) {
   struct Case { std::vector<const char*> args; std::string root, file; } cases[] = {
       {{"view", "REPORT.TXT"}, "", "REPORT.TXT"},
@@ -77,6 +85,9 @@ TEST(CommandLine, BadArgumentsAreUsageErrorsNamingTheArgument) {
       {{"#P1234567x"}, "#P1234567x"},
       {{"#P12345678", "#P87654321"}, "only one"},
       {{"VENDORS"}, "VENDORS"},
+      {{"--db"}, "--db needs a value"},
+      {{"--db", "mysql://host/db"}, "postgresql://"},
+      {{"--schema", "acme"}, "--schema goes with --db"},
       {{"view"}, "view needs a file"},
       {{"view", ""}, "view needs a file"},
       {{"view", "A.TXT", "B.TXT"}, "B.TXT"},

@@ -17,6 +17,10 @@ class BulkLoad : public RecordFileTest {
  protected:
   // The file's indexes and triggers as stored, one "type name" a line.
   std::string keyObjects() {
+    if (kOnServer)
+      return foreignQuery("SELECT 'index', indexname FROM pg_indexes WHERE tablename = 'PARTS' "
+                          "AND schemaname = current_schema() UNION ALL SELECT 'trigger', tgname FROM pg_trigger "
+                          "WHERE tgrelid = to_regclass('\"PARTS\"') ORDER BY 2");
     return foreignQuery("SELECT type, name FROM sqlite_master WHERE tbl_name = 'PARTS' "
                         "AND type IN ('index', 'trigger') ORDER BY name");
   }
@@ -34,8 +38,10 @@ TEST_F(BulkLoad, KeysComeBackBuiltFromTheRecordsWithTheirCount) {
   file.begin();
   file.setKeysAside();
   ASSERT_EQ(errorCode(), 0) << rt::errorText();
-  EXPECT_EQ(foreignQuery("SELECT count(*) FROM sqlite_master WHERE type = 'index'"), "4\n")
+  if (!kOnServer) {
+    EXPECT_EQ(foreignQuery("SELECT count(*) FROM sqlite_master WHERE type = 'index'"), "4\n")
       << "another connection still sees the keys of the last commit";
+  }
   for (int i = 0; i < 50; ++i) addPart("P" + std::to_string(i), "Name" + std::to_string(i % 7), i, i + 2);
   file.restoreKeys();
   ASSERT_EQ(errorCode(), 0) << rt::errorText();
@@ -99,6 +105,27 @@ TEST_P(BrokenUniqueKey, NamesTheKeyAndTheFirstRecordThatRepeats) {
   addPart("OLD", "Old", 0, 1);
   file.begin();
   file.setKeysAside();
+  if (kOnServer) {
+    // The server keeps its keys record by record: the first add that repeats a
+    // value is refused, and it is the record restoreKeys names on local files.
+    int64_t refused = 0;
+    for (size_t i = 0; i < c.parts.size() && refused == 0; ++i) {
+      PAR.clear();
+      PAR.CODE = c.parts[i].first;
+      PAR.NAME = "x";
+      PAR.PRICE = c.parts[i].second;
+      file.add();
+      if (errorCode() != 0) {
+        EXPECT_EQ(errorCode(), rt::DuplicateKey) << rt::errorText();
+        refused = static_cast<int64_t>(i) + 2;
+      }
+    }
+    EXPECT_EQ(refused, c.record);
+    file.rollback();
+    ASSERT_EQ(reopen(), 0);
+    EXPECT_EQ(file.records(), 1);
+    return;
+  }
   for (const auto& [code, price] : c.parts) addPart(code, "x", 0, price);
   rt::RecordFile::Repeat broken;
   file.restoreKeys(&broken);

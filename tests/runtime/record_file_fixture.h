@@ -3,9 +3,11 @@
 // fill it and to read it back in key order.
 #pragma once
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,6 +17,7 @@
 #include "parts_def.h"
 #include "runtime/errors.h"
 #include "runtime/record_file.h"
+#include "storage_backend.h"
 
 namespace testdefs {
 
@@ -26,11 +29,13 @@ class RecordFileTest : public ::testing::Test {
     root_ = pattern;
     rt::setDriveRoot(root_);
     rt::setHoldWaitSeconds(0);
+    ASSERT_TRUE(useTestBackend());
     file.create();
     ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
   }
   void TearDown() override {
     file.close();
+    leaveTestBackend();
     rt::setDriveRoot("");
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
@@ -63,8 +68,15 @@ class RecordFileTest : public ::testing::Test {
   }
 
   // Runs SQL on the file's database through a connection of its own, as another
-  // program of the package would.
+  // program of the package would: on the server, in the test's schema, with the
+  // upper-case names of the tests quoted (the server folds unquoted names).
   void foreignSql(const std::string& sql) {
+    if (kOnServer) {
+      std::string error;
+      serverQuery(sql, error);
+      EXPECT_EQ(error, "") << " in " << sql;
+      return;
+    }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 2000);
@@ -75,6 +87,12 @@ class RecordFileTest : public ::testing::Test {
     sqlite3_close(db);
   }
   std::string foreignQuery(const std::string& sql) {
+    if (kOnServer) {
+      std::string error;
+      const std::string out = serverQuery(sql, error);
+      EXPECT_EQ(error, "") << " in " << sql;
+      return out;
+    }
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
     std::string out;
@@ -89,6 +107,61 @@ class RecordFileTest : public ::testing::Test {
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
+    return out;
+  }
+
+  // The tests' SQL with every upper-case name that is not a keyword quoted.
+  static std::string quoteNames(const std::string& sql) {
+    static const char* keywords[] = {"SELECT", "FROM", "WHERE", "ORDER", "BY", "DELETE", "INSERT", "INTO",
+                                     "VALUES", "UPDATE", "SET", "AND", "OR", "NOT", "NULL", "DROP", "INDEX",
+                                     "ASC", "DESC", "LIMIT", "IN", "IS", "AS", "CREATE", "ON", "TRIGGER",
+                                     "TABLE", "UNIQUE", "EXPLAIN", "UNION", "ALL", nullptr};
+    std::string out;
+    size_t i = 0;
+    while (i < sql.size()) {
+      const char c = sql[i];
+      if (c == '\'' || c == '"') {   // literals and quoted names as they are
+        const size_t end = sql.find(c, i + 1);
+        const size_t stop = end == std::string::npos ? sql.size() : end + 1;
+        out += sql.substr(i, stop - i);
+        i = stop;
+        continue;
+      }
+      if (std::isupper(static_cast<unsigned char>(c))) {
+        size_t j = i;
+        while (j < sql.size() && (std::isupper(static_cast<unsigned char>(sql[j])) ||
+                                  std::isdigit(static_cast<unsigned char>(sql[j])) || sql[j] == '_'))
+          ++j;
+        const std::string word = sql.substr(i, j - i);
+        bool keyword = false;
+        for (const char** k = keywords; *k; ++k) keyword = keyword || word == *k;
+        out += keyword ? word : "\"" + word + "\"";
+        i = j;
+        continue;
+      }
+      out += c;
+      ++i;
+    }
+    return out;
+  }
+  static std::string serverQuery(const std::string& sql, std::string& error) {
+    PGconn* c = PQconnectdb(testServerUrl().c_str());
+    std::string out;
+    if (PQstatus(c) != CONNECTION_OK) {
+      error = PQerrorMessage(c);
+      PQfinish(c);
+      return out;
+    }
+    PQclear(PQexec(c, ("SET search_path TO \"" + rt::serverPlace().schema + "\"").c_str()));
+    PGresult* r = PQexec(c, quoteNames(sql).c_str());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK) error = PQresultErrorMessage(r);
+    for (int row = 0; row < PQntuples(r); ++row) {
+      for (int col = 0; col < PQnfields(r); ++col)
+        out += (col ? "|" : "") + std::string(PQgetisnull(r, row, col) ? "NULL" : PQgetvalue(r, row, col));
+      out += "\n";
+    }
+    PQclear(r);
+    PQfinish(c);
     return out;
   }
 

@@ -28,7 +28,7 @@ TEST_F(RecordFileKeysTest, ChangedKeysOpenWith46AndBuildRepairsThem) {
       {"a key index changed",
        "DROP INDEX PARTS_PRICE_KEY; CREATE INDEX PARTS_PRICE_KEY ON PARTS (PRICE)"},
       {"an index of its own added", "CREATE INDEX extra ON PARTS (QTY)"},
-      {"the count trigger dropped", "DROP TRIGGER PARTS_RECORDS_ADD"},
+      {"the count trigger dropped", kOnServer ? "DROP TRIGGER PARTS_RECORDS_ADD ON PARTS" : "DROP TRIGGER PARTS_RECORDS_ADD"},
       {"the count table dropped", "DROP TABLE PARTS_RECORDS"},
   };
   for (const Case& c : cases) {
@@ -93,6 +93,7 @@ TEST_F(RecordFileKeysTest, RecordCountComesFromTheTriggerTable) {
 }
 
 TEST_F(RecordFileKeysTest, SchemaIsPlainTypedSql) {
+  ZEPH_LOCAL_FILES_ONLY();
   const std::string schema = foreignQuery(
       "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('PARTS')");
   EXPECT_EQ(schema,
@@ -117,6 +118,7 @@ TEST_F(RecordFileKeysTest, SchemaIsPlainTypedSql) {
 }
 
 TEST_F(RecordFileKeysTest, EveryReadUsesAnIndexAndNeverSorts) {
+  ZEPH_LOCAL_FILES_ONLY();
   const std::vector<std::string> queries = rt::sqliteReadQueries(partsDef());
   ASSERT_GT(queries.size(), 20u);
   for (const std::string& q : queries) {

@@ -143,6 +143,7 @@ TEST_F(FileLockTest, ALockWaitsForItsHolderAndVanishesWithAKilledStation) {
   file.lock(0);
   EXPECT_EQ(errorCode(), rt::FileLocked);
   killed.kill9();
+  settleAfterKill();
   file.lock(0);
   EXPECT_EQ(errorCode(), 0);
 }
@@ -238,6 +239,9 @@ TEST_F(RangeDeleteTest, ARecordHeldByAnotherStationStopsTheStepThatHasIt) {
 }
 
 TEST_F(RecordFileTest, StationSlotsAreUniqueAmongLiveStationsAndFreedWithThem) {
+  // Slots number one machine's stations (whose tag file is local too): they are
+  // kept in the local lock files, wherever the records are.
+  ZEPH_LOCAL_FILES_ONLY();
   rt::StationSlot a, b;
   EXPECT_EQ(a.claim(partsDef(), 3), 1);
   EXPECT_EQ(a.claim(partsDef(), 3), 1);   // kept
@@ -252,6 +256,7 @@ TEST_F(RecordFileTest, StationSlotsAreUniqueAmongLiveStationsAndFreedWithThem) {
   rt::StationSlot c;
   EXPECT_EQ(c.claim(partsDef(), 3), 0);   // all taken
   other.kill9();
+  settleAfterKill();
   EXPECT_EQ(c.claim(partsDef(), 3), 3);
   a.release();
   rt::StationSlot d;

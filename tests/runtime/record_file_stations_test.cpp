@@ -73,6 +73,7 @@ TEST_F(StationsTest, OpenModesExcludeEachOtherBetweenProcesses) {
   file.open(rt::OpenMode::Shared);
   EXPECT_EQ(errorCode(), rt::AccessDenied);
   killed.kill9();
+  settleAfterKill();
   file.open(rt::OpenMode::Exclusive);
   EXPECT_EQ(errorCode(), 0);
   file.create();
@@ -108,6 +109,8 @@ TEST_F(StationsTest, ARecordHeldByAnotherProcessUntilItIsKilled) {
   file.release();
 
   holder.kill9();  // the kernel drops its hold with it
+
+  settleAfterKill();
   file.hold();
   file.get(first_);
   ASSERT_EQ(errorCode(), 0);
@@ -165,6 +168,7 @@ TEST_F(StationsTest, WritesReportedBeforeTheWriterIsKilledAreKept) {
   int reported = 0;
   while (reported < 25 && writer.hear() == '+') ++reported;
   writer.kill9();  // mid-way through whatever it was doing
+  settleAfterKill();
   ASSERT_EQ(reported, 25);
 
   file.open(rt::OpenMode::Shared);
@@ -177,7 +181,9 @@ TEST_F(StationsTest, WritesReportedBeforeTheWriterIsKilledAreKept) {
   }
   EXPECT_GE(file.records(), 2 + reported);
   file.close();
-  EXPECT_EQ(foreignQuery("PRAGMA integrity_check"), "ok\n");
+  if (!kOnServer) {
+    EXPECT_EQ(foreignQuery("PRAGMA integrity_check"), "ok\n");
+  }
   file.open(rt::OpenMode::Shared);
   EXPECT_EQ(errorCode(), 0);  // keys and count still match
 }

@@ -34,6 +34,7 @@ TEST_F(RecordFileTest, OpenCreateCloseErrors) {
   file.close();
 
   rt::FileDef missing = partsDef();
+  missing.name = "NOWHERE";
   missing.path = "MENU/DATA/NOWHERE.DAT";
   PartsRecord buf;
   rt::RecordFile other(missing, buf);
@@ -413,6 +414,8 @@ TEST_F(RecordFileTest, TextIsStoredAsUtf8AndReadBackAsCodePage437) {
 }
 
 TEST_F(RecordFileTest, ForeignValuesThatDoNotFitAreClipped) {
+  // SQLite's own typing lets another program put text in a number column.
+  ZEPH_LOCAL_FILES_ONLY();
   addPart("OK", "");
   foreignSql(
       "INSERT INTO PARTS (CODE, NAME, QTY, PRICE, \"WHEN\", RATE, FLAG) VALUES "
@@ -442,7 +445,7 @@ TEST_F(RecordFileTest, BatchesCommitOrRollBack) {
   addPart("D", "");
   file.commit();
   EXPECT_EQ(file.records(), 2);
-  EXPECT_EQ(foreignQuery("SELECT group_concat(CODE) FROM PARTS"), "A,D\n");
+  EXPECT_EQ(foreignQuery("SELECT CODE FROM PARTS ORDER BY CODE"), "A\nD\n");
 }
 
 TEST_F(RecordFileTest, HoldsBetweenTwoStationsInOneProcess) {
@@ -500,6 +503,7 @@ TEST_F(RecordFileTest, HoldsBetweenTwoStationsInOneProcess) {
 // file's documented byte layout (README): a write lock on byte 2^32 + RECNO is a
 // hold, a read lock on byte 0 a shared open. The station must see both.
 TEST_F(RecordFileTest, LocksTakenByAnotherProgramThroughTheLockFileAreHonoured) {
+  ZEPH_LOCAL_FILES_ONLY();
   const int64_t a = addPart("A", "");
   file.close();
   const int fd = ::open((dbPath() + ".lck").c_str(), O_RDWR);
@@ -534,6 +538,7 @@ TEST_F(RecordFileTest, LocksTakenByAnotherProgramThroughTheLockFileAreHonoured) 
 // every checkpoint of the shared write log, which then grows with each write of
 // the other stations for as long as the station idles. Waiting for a key lets go.
 TEST_F(RecordFileTest, WaitingForAKeyLetsGoOfTheReadSnapshot) {
+  ZEPH_LOCAL_FILES_ONLY();
   for (const char* c : {"A", "B", "C"}) addPart(c, "");
   file.close();
   file.open(rt::OpenMode::Shared);
