@@ -1,7 +1,5 @@
 #include "runtime/pdf_writer.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <cstring>
 #include <functional>
 
+#include "runtime/cairo_library.h"
 #include "runtime/cp437.h"
 
 namespace rt {
@@ -119,16 +118,16 @@ mode_t currentUmask() {
 
 // Draws the pages on `cr`; the font and pitch come from the text's shape.
 // False on a read failure (errno set).
-bool drawPages(cairo_t* cr, TextScanner& scanner, int linesPerPage, size_t widest) {
+bool drawPages(const CairoCalls& cairo, cairo_t* cr, TextScanner& scanner, int linesPerPage, size_t widest) {
   cairo_font_face_t* faces[2] = {
-      cairo_toy_font_face_create(kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL),
-      cairo_toy_font_face_create(kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD)};
-  cairo_set_font_face(cr, faces[0]);
-  cairo_set_font_size(cr, 1);
+      cairo.toy_font_face_create(kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL),
+      cairo.toy_font_face_create(kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD)};
+  cairo.set_font_face(cr, faces[0]);
+  cairo.set_font_size(cr, 1);
   cairo_font_extents_t fe;
-  cairo_font_extents(cr, &fe);
+  cairo.font_extents(cr, &fe);
   cairo_text_extents_t te;
-  cairo_text_extents(cr, "M", &te);
+  cairo.text_extents(cr, "M", &te);
   const double lineEm = fe.ascent + fe.descent;
   double size = (kPageHeight - 2 * kMargin) / (linesPerPage * lineEm);
   if (widest > 0) size = std::min(size, (kPageWidth - 2 * kMargin) / (static_cast<double>(widest) * te.x_advance));
@@ -137,9 +136,9 @@ bool drawPages(cairo_t* cr, TextScanner& scanner, int linesPerPage, size_t wides
   int row = 0, pages = 0;
   bool pageOpen = false;
   std::string run;
-  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo.set_source_rgb(cr, 0, 0, 0);
   auto endPage = [&] {
-    cairo_show_page(cr);
+    cairo.show_page(cr);
     ++pages;
     row = 0;
     pageOpen = false;
@@ -157,18 +156,18 @@ bool drawPages(cairo_t* cr, TextScanner& scanner, int linesPerPage, size_t wides
       run.clear();
       while (j < cells.size() && cells[j].byte != ' ' && cells[j].bold == cells[i].bold)
         cp437::appendUtf8(run, cp437::screenChar(cells[j++].byte));
-      cairo_set_font_face(cr, faces[cells[i].bold ? 1 : 0]);
-      cairo_set_font_size(cr, size);
-      cairo_move_to(cr, kMargin + static_cast<double>(i) * advance, kMargin + row * pitch + ascent);
-      cairo_show_text(cr, run.c_str());
+      cairo.set_font_face(cr, faces[cells[i].bold ? 1 : 0]);
+      cairo.set_font_size(cr, size);
+      cairo.move_to(cr, kMargin + static_cast<double>(i) * advance, kMargin + row * pitch + ascent);
+      cairo.show_text(cr, run.c_str());
       i = j;
     }
     if (end == LineEnd::Feed) ++row;
     else if (end == LineEnd::Page) endPage();
   });
   if (pageOpen || pages == 0) endPage();
-  cairo_font_face_destroy(faces[0]);
-  cairo_font_face_destroy(faces[1]);
+  cairo.font_face_destroy(faces[0]);
+  cairo.font_face_destroy(faces[1]);
   return read;
 }
 
@@ -192,6 +191,12 @@ bool isPdfName(std::string_view name) {
 }
 
 bool writePdf(int textFd, const std::string& path, const PdfLayout& layout, std::string& why) {
+  const CairoCalls* const library = cairoCalls(why);
+  if (!library) {
+    errno = 0;  // no system error behind it
+    return false;
+  }
+  const CairoCalls& cairo = *library;
   const int linesPerPage = layout.linesPerPage > 0 ? layout.linesPerPage : 66;
   TextScanner scanner(textFd, layout.codes);
   size_t widest = 0;
@@ -212,20 +217,20 @@ bool writePdf(int textFd, const std::string& path, const PdfLayout& layout, std:
   }
   ::fchmod(fd, 0666 & ~currentUmask());
   PdfOut out{fd};
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(writeToFd, &out, kPageWidth, kPageHeight);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "ZEPH");
-  cairo_t* cr = cairo_create(surface);
-  bool read = drawPages(cr, scanner, linesPerPage, widest);
+  cairo_surface_t* surface = cairo.pdf_surface_create_for_stream(writeToFd, &out, kPageWidth, kPageHeight);
+  cairo.pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "ZEPH");
+  cairo_t* cr = cairo.create(surface);
+  bool read = drawPages(cairo, cr, scanner, linesPerPage, widest);
   int readErr = errno;
-  cairo_status_t drawn = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  cairo_status_t finished = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
+  cairo_status_t drawn = cairo.status(cr);
+  cairo.destroy(cr);
+  cairo.surface_finish(surface);
+  cairo_status_t finished = cairo.surface_status(surface);
+  cairo.surface_destroy(surface);
   bool ok = read && drawn == CAIRO_STATUS_SUCCESS && finished == CAIRO_STATUS_SUCCESS;
   if (!read) why = std::strerror(readErr);
   else if (!ok) why = finished == CAIRO_STATUS_WRITE_ERROR ? std::strerror(out.err ? out.err : EIO)
-                                                            : cairo_status_to_string(drawn ? drawn : finished);
+                                                            : cairo.status_to_string(drawn ? drawn : finished);
   if (ok && ::fsync(fd) != 0) ok = false, why = std::strerror(errno);
   if (::close(fd) != 0 && ok) ok = false, why = std::strerror(errno);
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false, why = std::strerror(errno);

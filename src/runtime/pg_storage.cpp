@@ -1,6 +1,5 @@
 #include "runtime/pg_storage.h"
 
-#include <libpq-fe.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "runtime/cp437.h"
 #include "runtime/errors.h"
+#include "runtime/pg_library.h"
 #include "runtime/sqlite_values.h"
 
 namespace rt {
@@ -63,17 +63,17 @@ struct Result {
   explicit Result(PGresult* p) : r(p) {}
   Result(Result&& o) noexcept : r(o.r) { o.r = nullptr; }
   Result& operator=(Result&& o) noexcept {
-    if (this != &o) { PQclear(r); r = o.r; o.r = nullptr; }
+    if (this != &o) { pq().PQclear(r); r = o.r; o.r = nullptr; }
     return *this;
   }
-  ~Result() { PQclear(r); }
+  ~Result() { pq().PQclear(r); }
   bool ok() const {
-    const ExecStatusType s = PQresultStatus(r);
+    const ExecStatusType s = pq().PQresultStatus(r);
     return r && (s == PGRES_TUPLES_OK || s == PGRES_COMMAND_OK);
   }
-  int rows() const { return PQntuples(r); }
-  const char* at(int row, int col) const { return PQgetvalue(r, row, col); }
-  int len(int row, int col) const { return PQgetlength(r, row, col); }
+  int rows() const { return pq().PQntuples(r); }
+  const char* at(int row, int col) const { return pq().PQgetvalue(r, row, col); }
+  int len(int row, int col) const { return pq().PQgetlength(r, row, col); }
   bool yes(int row, int col) const { return at(row, col)[0] == 't'; }
 };
 
@@ -169,20 +169,21 @@ std::string fieldText(const Record& r, int field, bool forPosition) {
 PGconn* connectTo(const std::string& url, std::string& error) {
   const char* keys[] = {"dbname", "client_encoding", "fallback_application_name", "connect_timeout", nullptr};
   const char* vals[] = {url.c_str(), "UTF8", "zeph", "10", nullptr};
-  PGconn* c = PQconnectdbParams(keys, vals, 1);
-  if (!c || PQstatus(c) != CONNECTION_OK) {
-    error = c ? PQerrorMessage(c) : "out of memory";
+  if (!pgCalls(error)) return nullptr;  // the library is loaded with the first connection
+  PGconn* c = pq().PQconnectdbParams(keys, vals, 1);
+  if (!c || pq().PQstatus(c) != CONNECTION_OK) {
+    error = c ? pq().PQerrorMessage(c) : "out of memory";
     while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
-    PQfinish(c);
+    pq().PQfinish(c);
     return nullptr;
   }
   // Notices (a DROP ... IF EXISTS of nothing) are not the user's business.
-  PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+  pq().PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
   // Every statement is a range of one index whatever its values: planning it
   // once saves the planner's time at every keystroke.
   // A write that waits for another station's transaction gives up after the
   // local files' busy timeout, with FILE BUSY, instead of waiting for ever.
-  PQclear(PQexec(c, "SET plan_cache_mode = force_generic_plan; SET lock_timeout = '5s'"));
+  pq().PQclear(pq().PQexec(c, "SET plan_cache_mode = force_generic_plan; SET lock_timeout = '5s'"));
   return c;
 }
 
@@ -287,7 +288,7 @@ class PgStorage final : public Storage {
   int unitWrite(PGconn* c, ServerWrite& w);
   // The session and advisory-lock keys of this storage's hold on `recno`.
   void holdKeys(int64_t recno, std::string& pid, std::string& k1, std::string& k2) const {
-    pid = std::to_string(conn_ ? PQbackendPID(conn_) : 0);
+    pid = std::to_string(conn_ ? pq().PQbackendPID(conn_) : 0);
     k1 = fileKey_;
     k2 = recordKey(recno);
   }
@@ -346,7 +347,7 @@ class PgStorage final : public Storage {
   int createTable(bool keepExisting);
   int makeKeys(bool withCount);
   int endBatch(const char* sql);
-  bool inTransaction() const { return conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+  bool inTransaction() const { return conn_ && pq().PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
   std::string shapeSql(int key, Shape s, int& params) const;
   Prepared& statement(int key, Shape s);
@@ -473,12 +474,12 @@ PgStorage::PgStorage(const FileDef& def, const ServerPlace& place) : def_(def), 
 }
 
 int PgStorage::fail(PGconn* c, const Result& r) {
-  const char* state = r.r ? PQresultErrorField(r.r, PG_DIAG_SQLSTATE) : nullptr;
-  detail_ = trimmed(r.r ? PQresultErrorMessage(r.r) : PQerrorMessage(c));
-  if (detail_.empty()) detail_ = trimmed(PQerrorMessage(c));
+  const char* state = r.r ? pq().PQresultErrorField(r.r, PG_DIAG_SQLSTATE) : nullptr;
+  detail_ = trimmed(r.r ? pq().PQresultErrorMessage(r.r) : pq().PQerrorMessage(c));
+  if (detail_.empty()) detail_ = trimmed(pq().PQerrorMessage(c));
   reason_ = {};
   const std::string s = state ? state : "";
-  if (PQstatus(c) == CONNECTION_BAD || s.rfind("08", 0) == 0 || s == "57P01" || s == "57P02" || s == "57P03") {
+  if (pq().PQstatus(c) == CONNECTION_BAD || s.rfind("08", 0) == 0 || s == "57P01" || s == "57P02" || s == "57P03") {
     reason_ = kLost;
     if (c == conn_) {
       lost_ = true;
@@ -498,7 +499,7 @@ int PgStorage::fail(PGconn* c, const Result& r) {
 Result PgStorage::exec(PGconn* c, const std::string& sql, const Params& p) {
   std::vector<const char*> vals;
   for (const std::string& v : p.values) vals.push_back(v.c_str());
-  return Result(PQexecParams(c, sql.c_str(), static_cast<int>(vals.size()), p.types.data(), vals.data(),
+  return Result(pq().PQexecParams(c, sql.c_str(), static_cast<int>(vals.size()), p.types.data(), vals.data(),
                              nullptr, nullptr, 0));
 }
 
@@ -506,13 +507,13 @@ Result PgStorage::run(Prepared& st, const Params& p, bool binary) {
   if (!st.ready) {
     st.name = "z" + std::to_string(++serial_);
     st.types = p.types;
-    Result r(PQprepare(conn_, st.name.c_str(), st.sql.c_str(), static_cast<int>(st.types.size()), st.types.data()));
+    Result r(pq().PQprepare(conn_, st.name.c_str(), st.sql.c_str(), static_cast<int>(st.types.size()), st.types.data()));
     if (!r.ok()) return r;
     st.ready = true;
   }
   std::vector<const char*> vals;
   for (const std::string& v : p.values) vals.push_back(v.c_str());
-  return Result(PQexecPrepared(conn_, st.name.c_str(), static_cast<int>(vals.size()), vals.data(), nullptr,
+  return Result(pq().PQexecPrepared(conn_, st.name.c_str(), static_cast<int>(vals.size()), vals.data(), nullptr,
                                nullptr, binary ? 1 : 0));
 }
 
@@ -772,8 +773,8 @@ void PgStorage::close() {
   // The locks go first, so that they are free when close() returns (the
   // server ends a session a moment after its connection).
   if (conn_ && owner_ == ::getpid()) {
-    if (!lost_) PQclear(PQexec(conn_, "SELECT pg_advisory_unlock_all()"));
-    PQfinish(conn_);
+    if (!lost_) pq().PQclear(pq().PQexec(conn_, "SELECT pg_advisory_unlock_all()"));
+    pq().PQfinish(conn_);
   }
   conn_ = nullptr;
   lost_ = false;
@@ -814,7 +815,7 @@ int PgStorage::endBatch(const char* sql) {
   Result r = exec(conn_, sql);
   if (!r.ok()) return fail(conn_, r);
   // The server answers COMMIT of a transaction an earlier failure spoiled with ROLLBACK.
-  if (std::strcmp(sql, "COMMIT") == 0 && std::strcmp(PQcmdStatus(r.r), "ROLLBACK") == 0)
+  if (std::strcmp(sql, "COMMIT") == 0 && std::strcmp(pq().PQcmdStatus(r.r), "ROLLBACK") == 0)
     return failText(StorageError, "the batch was rolled back: a write in it had failed");
   return 0;
 }
@@ -1209,7 +1210,7 @@ int PgStorage::writeAdd(PGconn* c, bool inUnit, const Record& rec, int64_t& recn
     Result r = c == conn_ ? run(insert_, p) : exec(c, insert_.sql, p);
     if (!r.ok()) return fail(c, r);
     if (!r.yes(0, 0)) return FileLocked;
-    if (PQgetisnull(r.r, 0, 1)) continue;   // the number was taken meanwhile
+    if (pq().PQgetisnull(r.r, 0, 1)) continue;   // the number was taken meanwhile
     recno = std::strtoll(r.at(0, 1), nullptr, 10);
     return 0;
   }
@@ -1435,7 +1436,7 @@ int PgStorage::unitWrite(PGconn* c, ServerWrite& w) {
 struct UnitConnections : std::map<std::pair<pid_t, std::string>, PGconn*> {
   ~UnitConnections() {
     for (auto& [key, c] : *this)
-      if (key.first == ::getpid()) PQfinish(c);
+      if (key.first == ::getpid()) pq().PQfinish(c);
   }
 };
 UnitConnections& unitConnections() {
@@ -1467,8 +1468,8 @@ int commitServerUnit(std::vector<ServerWrite>& writes, std::string& detail, std:
   if (writes.empty()) return 0;
   const std::string url = serverPlace().url;
   PGconn*& c = unitConnections()[{::getpid(), url}];
-  if (c && PQstatus(c) != CONNECTION_OK) {
-    PQfinish(c);
+  if (c && pq().PQstatus(c) != CONNECTION_OK) {
+    pq().PQfinish(c);
     c = nullptr;
   }
   if (!c) {
@@ -1479,22 +1480,22 @@ int commitServerUnit(std::vector<ServerWrite>& writes, std::string& detail, std:
     }
   }
   auto fail = [&](PGresult* r) {
-    detail = trimmed(r ? PQresultErrorMessage(r) : PQerrorMessage(c));
-    if (detail.empty()) detail = trimmed(PQerrorMessage(c));
-    reason = PQstatus(c) == CONNECTION_OK ? std::string_view{} : std::string_view(kLost);
-    PQclear(r);
+    detail = trimmed(r ? pq().PQresultErrorMessage(r) : pq().PQerrorMessage(c));
+    if (detail.empty()) detail = trimmed(pq().PQerrorMessage(c));
+    reason = pq().PQstatus(c) == CONNECTION_OK ? std::string_view{} : std::string_view(kLost);
+    pq().PQclear(r);
     return StorageError;
   };
-  PGresult* b = PQexec(c, "BEGIN");
-  if (PQresultStatus(b) != PGRES_COMMAND_OK) return fail(b);
-  PQclear(b);
+  PGresult* b = pq().PQexec(c, "BEGIN");
+  if (pq().PQresultStatus(b) != PGRES_COMMAND_OK) return fail(b);
+  pq().PQclear(b);
   for (ServerWrite& w : writes) {
     auto* s = static_cast<PgStorage*>(w.storage);
     if (int code = s->unitWrite(c, w)) {
       detail = s->errorDetail();
       reason = s->errorReason();
       if (detail.empty()) detail = standardErrorText(code);
-      PQclear(PQexec(c, "ROLLBACK"));
+      pq().PQclear(pq().PQexec(c, "ROLLBACK"));
       return code;
     }
   }
@@ -1514,31 +1515,31 @@ int commitServerUnit(std::vector<ServerWrite>& writes, std::string& detail, std:
   if (pids.size() > 1) {
     const std::string lists[] = {pids + "}", k1s + "}", k2s + "}"};
     const char* vals[] = {lists[0].c_str(), lists[1].c_str(), lists[2].c_str()};
-    PGresult* h = PQexecParams(
+    PGresult* h = pq().PQexecParams(
         c,
         "SELECT count(*) FROM unnest($1::int[], $2::int[], $3::int[]) AS h(pid, k1, k2) WHERE NOT EXISTS "
         "(SELECT 1 FROM pg_locks l WHERE l.locktype = 'advisory' AND l.pid = h.pid AND l.granted "
         "AND l.mode = 'ExclusiveLock' AND l.objsubid = 2 AND l.classid = (h.k1::bigint & 4294967295)::oid "
         "AND l.objid = (h.k2::bigint & 4294967295)::oid)",
         3, nullptr, vals, nullptr, nullptr, 0);
-    if (PQresultStatus(h) != PGRES_TUPLES_OK) {
+    if (pq().PQresultStatus(h) != PGRES_TUPLES_OK) {
       const int code = fail(h);
-      PQclear(PQexec(c, "ROLLBACK"));
+      pq().PQclear(pq().PQexec(c, "ROLLBACK"));
       return code;
     }
-    const bool lost = std::strcmp(PQgetvalue(h, 0, 0), "0") != 0;
-    PQclear(h);
+    const bool lost = std::strcmp(pq().PQgetvalue(h, 0, 0), "0") != 0;
+    pq().PQclear(h);
     if (lost) {
-      PQclear(PQexec(c, "ROLLBACK"));
+      pq().PQclear(pq().PQexec(c, "ROLLBACK"));
       detail = "the unit's holds ended with their station's server session";
       reason = kLost;
       return StorageError;
     }
   }
-  PGresult* e = PQexec(c, "COMMIT");
-  if (PQresultStatus(e) != PGRES_COMMAND_OK) return fail(e);
-  const bool rolledBack = std::strcmp(PQcmdStatus(e), "ROLLBACK") == 0;
-  PQclear(e);
+  PGresult* e = pq().PQexec(c, "COMMIT");
+  if (pq().PQresultStatus(e) != PGRES_COMMAND_OK) return fail(e);
+  const bool rolledBack = std::strcmp(pq().PQcmdStatus(e), "ROLLBACK") == 0;
+  pq().PQclear(e);
   if (rolledBack) {
     detail = "the server rolled the unit back";
     return StorageError;
@@ -1551,10 +1552,10 @@ namespace {
 bool tryClaim(PGconn* c, const FileDef& def, const ServerPlace& place, int64_t recno) {
   const std::string k1 = std::to_string(fileKey(place.schema, def.name + "/claims")), k2 = recordKey(recno);
   const char* vals[] = {k1.c_str(), k2.c_str()};
-  PGresult* r = PQexecParams(c, "SELECT pg_try_advisory_lock($1::int4, $2::int4)", 2, nullptr, vals, nullptr,
+  PGresult* r = pq().PQexecParams(c, "SELECT pg_try_advisory_lock($1::int4, $2::int4)", 2, nullptr, vals, nullptr,
                              nullptr, 0);
-  const bool got = PQresultStatus(r) == PGRES_TUPLES_OK && PQgetvalue(r, 0, 0)[0] == 't';
-  PQclear(r);
+  const bool got = pq().PQresultStatus(r) == PGRES_TUPLES_OK && pq().PQgetvalue(r, 0, 0)[0] == 't';
+  pq().PQclear(r);
   return got;
 }
 
@@ -1565,14 +1566,14 @@ void* pgClaim(const FileDef& def, const ServerPlace& place, int64_t recordNumber
   PGconn* c = place.problem.empty() ? connectTo(place.url, error) : nullptr;
   if (!c) return nullptr;
   if (!tryClaim(c, def, place, recordNumber)) {
-    PQfinish(c);
+    pq().PQfinish(c);
     return nullptr;
   }
   return c;
 }
 
 void pgReleaseClaim(void* claim) {
-  if (claim) PQfinish(static_cast<PGconn*>(claim));
+  if (claim) pq().PQfinish(static_cast<PGconn*>(claim));
 }
 
 bool pgClaimedElsewhere(const FileDef& def, const ServerPlace& place, int64_t recordNumber) {
@@ -1580,7 +1581,7 @@ bool pgClaimedElsewhere(const FileDef& def, const ServerPlace& place, int64_t re
   PGconn* c = place.problem.empty() ? connectTo(place.url, error) : nullptr;
   if (!c) return true;
   const bool free = tryClaim(c, def, place, recordNumber);
-  PQfinish(c);   // gives back what it took
+  pq().PQfinish(c);   // gives back what it took
   return !free;
 }
 
@@ -1594,12 +1595,12 @@ bool pgTableExists(const FileDef& def, const ServerPlace& place, std::string& er
   if (!c) return false;
   const std::string name = ident(place.schema) + "." + ident(def.name);
   const char* vals[] = {name.c_str()};
-  PGresult* r = PQexecParams(c, "SELECT to_regclass($1) IS NOT NULL", 1, nullptr, vals, nullptr, nullptr, 0);
-  const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
-  const bool exists = ok && PQgetvalue(r, 0, 0)[0] == 't';
-  if (!ok) error = trimmed(PQresultErrorMessage(r));
-  PQclear(r);
-  PQfinish(c);
+  PGresult* r = pq().PQexecParams(c, "SELECT to_regclass($1) IS NOT NULL", 1, nullptr, vals, nullptr, nullptr, 0);
+  const bool ok = pq().PQresultStatus(r) == PGRES_TUPLES_OK;
+  const bool exists = ok && pq().PQgetvalue(r, 0, 0)[0] == 't';
+  if (!ok) error = trimmed(pq().PQresultErrorMessage(r));
+  pq().PQclear(r);
+  pq().PQfinish(c);
   return exists;
 }
 
@@ -1611,14 +1612,14 @@ PgCheck pgCheckTable(const FileDef& def, const ServerPlace& place, int shown, st
   const std::string schema = ident(place.schema);
   const std::string table = schema + "." + ident(def.name);
   auto one = [&](const std::string& sql, int64_t& v) {
-    PGresult* r = PQexec(c, sql.c_str());
-    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
-    if (!ok && error.empty()) error = trimmed(PQresultErrorMessage(r));
-    if (ok && PQntuples(r) > 0) v = std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10);
-    PQclear(r);
+    PGresult* r = pq().PQexec(c, sql.c_str());
+    const bool ok = pq().PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok && error.empty()) error = trimmed(pq().PQresultErrorMessage(r));
+    if (ok && pq().PQntuples(r) > 0) v = std::strtoll(pq().PQgetvalue(r, 0, 0), nullptr, 10);
+    pq().PQclear(r);
     return ok;
   };
-  PQclear(PQexec(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+  pq().PQclear(pq().PQexec(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
   one("SELECT count(*) FROM " + table, out.counted);
   int64_t kept = -1;
   if (one("SELECT n FROM " + schema + "." + ident(def.name + "_RECORDS"), kept)) out.kept = kept;
@@ -1634,25 +1635,25 @@ PgCheck pgCheckTable(const FileDef& def, const ServerPlace& place, int shown, st
       bad = col + " < " + std::to_string(typeMin(f)) + " OR " + col + " > " + std::to_string(typeMax(f));
       why = "does not fit " + typeName(f);
     }
-    PGresult* r = PQexec(c, ("SELECT \"RECNO\", " + col + "::text FROM " + table + " WHERE " + bad +
+    PGresult* r = pq().PQexec(c, ("SELECT \"RECNO\", " + col + "::text FROM " + table + " WHERE " + bad +
                              " ORDER BY \"RECNO\"").c_str());
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-      if (error.empty()) error = trimmed(PQresultErrorMessage(r));
-      PQclear(r);
+    if (pq().PQresultStatus(r) != PGRES_TUPLES_OK) {
+      if (error.empty()) error = trimmed(pq().PQresultErrorMessage(r));
+      pq().PQclear(r);
       break;
     }
-    for (int i = 0; i < PQntuples(r); ++i) {
+    for (int i = 0; i < pq().PQntuples(r); ++i) {
       if (static_cast<int>(out.problems.size()) >= shown) {
         ++out.more;
         continue;
       }
-      out.problems.push_back("record " + std::string(PQgetvalue(r, i, 0)) + ", " + f.name + ": " +
-                             PQgetvalue(r, i, 1) + " " + why);
+      out.problems.push_back("record " + std::string(pq().PQgetvalue(r, i, 0)) + ", " + f.name + ": " +
+                             pq().PQgetvalue(r, i, 1) + " " + why);
     }
-    PQclear(r);
+    pq().PQclear(r);
   }
-  PQclear(PQexec(c, "COMMIT"));
-  PQfinish(c);
+  pq().PQclear(pq().PQexec(c, "COMMIT"));
+  pq().PQfinish(c);
   return out;
 }
 
@@ -1680,21 +1681,21 @@ std::string pgLoadCompany(const ServerPlace& place, std::vector<PgLoadFile>& fil
   PGconn* c = connectTo(place.url, error);
   if (!c) return error;
   auto sqlError = [&](PGresult* r) {
-    std::string e = trimmed(r ? PQresultErrorMessage(r) : PQerrorMessage(c));
-    if (e.empty()) e = trimmed(PQerrorMessage(c));
-    PQclear(r);
+    std::string e = trimmed(r ? pq().PQresultErrorMessage(r) : pq().PQerrorMessage(c));
+    if (e.empty()) e = trimmed(pq().PQerrorMessage(c));
+    pq().PQclear(r);
     return e;
   };
   auto exec = [&](const std::string& sql) -> std::string {
-    PGresult* r = PQexec(c, sql.c_str());
-    const ExecStatusType st = PQresultStatus(r);
+    PGresult* r = pq().PQexec(c, sql.c_str());
+    const ExecStatusType st = pq().PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) return sqlError(r);
-    PQclear(r);
+    pq().PQclear(r);
     return {};
   };
   auto finish = [&](std::string e) {
-    if (!e.empty()) PQclear(PQexec(c, "ROLLBACK"));
-    PQfinish(c);
+    if (!e.empty()) pq().PQclear(pq().PQexec(c, "ROLLBACK"));
+    pq().PQfinish(c);
     return e;
   };
   if (!(error = exec("BEGIN")).empty()) return finish(error);
@@ -1706,21 +1707,21 @@ std::string pgLoadCompany(const ServerPlace& place, std::vector<PgLoadFile>& fil
     const std::string table = ident(place.schema) + "." + ident(def.name);
     // No station may have it open while it is replaced (the open-mode key, for the transaction).
     const std::string lock = "SELECT pg_try_advisory_xact_lock(" + std::to_string(fileKey(place.schema, def.name)) + ", 0)";
-    PGresult* l = PQexec(c, lock.c_str());
-    if (PQresultStatus(l) != PGRES_TUPLES_OK) return finish(sqlError(l));
-    const bool free = PQgetvalue(l, 0, 0)[0] == 't';
-    PQclear(l);
+    PGresult* l = pq().PQexec(c, lock.c_str());
+    if (pq().PQresultStatus(l) != PGRES_TUPLES_OK) return finish(sqlError(l));
+    const bool free = pq().PQgetvalue(l, 0, 0)[0] == 't';
+    pq().PQclear(l);
     if (!free) return finish(def.name + " is open at a station");
-    PGresult* x = PQexec(c, ("SELECT to_regclass(" + literal(table) + ") IS NOT NULL").c_str());
-    if (PQresultStatus(x) != PGRES_TUPLES_OK) return finish(sqlError(x));
-    const bool exists = PQgetvalue(x, 0, 0)[0] == 't';
-    PQclear(x);
+    PGresult* x = pq().PQexec(c, ("SELECT to_regclass(" + literal(table) + ") IS NOT NULL").c_str());
+    if (pq().PQresultStatus(x) != PGRES_TUPLES_OK) return finish(sqlError(x));
+    const bool exists = pq().PQgetvalue(x, 0, 0)[0] == 't';
+    pq().PQclear(x);
     bool hasRecords = false;
     if (exists) {
-      PGresult* n = PQexec(c, ("SELECT EXISTS (SELECT 1 FROM " + table + ")").c_str());
-      if (PQresultStatus(n) != PGRES_TUPLES_OK) return finish(sqlError(n));
-      hasRecords = PQgetvalue(n, 0, 0)[0] == 't';
-      PQclear(n);
+      PGresult* n = pq().PQexec(c, ("SELECT EXISTS (SELECT 1 FROM " + table + ")").c_str());
+      if (pq().PQresultStatus(n) != PGRES_TUPLES_OK) return finish(sqlError(n));
+      hasRecords = pq().PQgetvalue(n, 0, 0)[0] == 't';
+      pq().PQclear(n);
     }
     if (hasRecords) return finish(def.name + " holds records on the server already");
     if (!(error = exec("DROP TABLE IF EXISTS " + table + ", " + ident(place.schema) + "." +
@@ -1732,9 +1733,9 @@ std::string pgLoadCompany(const ServerPlace& place, std::vector<PgLoadFile>& fil
     for (const FieldDef& f : def.fields)
       if (f.type != FieldType::Group) cols += "," + ident(f.name);
     for (const SideColumnDef& sc : def.sideColumns) cols += "," + ident(sc.name);
-    PGresult* cp = PQexec(c, ("COPY " + table + " (" + cols + ") FROM STDIN").c_str());
-    if (PQresultStatus(cp) != PGRES_COPY_IN) return finish(sqlError(cp));
-    PQclear(cp);
+    PGresult* cp = pq().PQexec(c, ("COPY " + table + " (" + cols + ") FROM STDIN").c_str());
+    if (pq().PQresultStatus(cp) != PGRES_COPY_IN) return finish(sqlError(cp));
+    pq().PQclear(cp);
     PgLoadRow row;
     std::string line;
     std::string copyError;
@@ -1751,22 +1752,22 @@ std::string pgLoadCompany(const ServerPlace& place, std::vector<PgLoadFile>& fil
         copyText(def.sideColumns[i].integer && v.empty() ? "0" : v, line);
       }
       line += '\n';
-      if (PQputCopyData(c, line.data(), static_cast<int>(line.size())) != 1) {
-        copyError = trimmed(PQerrorMessage(c));
+      if (pq().PQputCopyData(c, line.data(), static_cast<int>(line.size())) != 1) {
+        copyError = trimmed(pq().PQerrorMessage(c));
         break;
       }
       ++rows;
     }
     if (copyError.empty() && lf.error) copyError = lf.error();
-    PQputCopyEnd(c, copyError.empty() ? nullptr : copyError.c_str());
-    PGresult* done = PQgetResult(c);
-    if (PQresultStatus(done) != PGRES_COMMAND_OK) {
+    pq().PQputCopyEnd(c, copyError.empty() ? nullptr : copyError.c_str());
+    PGresult* done = pq().PQgetResult(c);
+    if (pq().PQresultStatus(done) != PGRES_COMMAND_OK) {
       std::string e = sqlError(done);
-      while (PGresult* more = PQgetResult(c)) PQclear(more);
+      while (PGresult* more = pq().PQgetResult(c)) pq().PQclear(more);
       return finish(copyError.empty() ? def.name + ": " + e : copyError);
     }
-    PQclear(done);
-    while (PGresult* more = PQgetResult(c)) PQclear(more);
+    pq().PQclear(done);
+    while (PGresult* more = pq().PQgetResult(c)) pq().PQclear(more);
     // The count, and new record numbers after the highest copied.
     if (!(error = exec("UPDATE " + ident(place.schema) + "." + ident(def.name + "_RECORDS") +
                        " SET n = (SELECT count(*) FROM " + table + ")")).empty())

@@ -20,8 +20,11 @@ bool useUtf8Locale() {
     const char* cs = nl_langinfo(CODESET);
     return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
   };
-  if (std::setlocale(LC_ALL, "") && isUtf8()) return true;
-  return std::setlocale(LC_ALL, "C.UTF-8") && isUtf8();
+  // The character type only: curses needs it for the glyphs, and every other
+  // category stays "C", so numbers and dates read and print alike whatever the
+  // user's locale (and starting loads one locale file, not a dozen).
+  if (std::setlocale(LC_CTYPE, "") && isUtf8()) return true;
+  return std::setlocale(LC_CTYPE, "C.UTF-8") && isUtf8();
 }
 
 bool startTerminal(std::string* why) {

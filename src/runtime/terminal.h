@@ -3,8 +3,9 @@
 // arranges for the terminal to be given back as it was on every way out (normal
 // end, exit() after a fatal error, a signal: terminal_restore.h).
 //
-// Before curses starts the locale is taken from the environment; when that is not
-// UTF-8 the program switches to C.UTF-8, since the DOS glyphs need it.
+// Before curses starts the character type (LC_CTYPE) is taken from the
+// environment; when that is not UTF-8 the program switches to C.UTF-8, since the
+// DOS glyphs need it. The other categories stay "C" (a decimal point is a point).
 #pragma once
 #include <functional>
 #include <string>

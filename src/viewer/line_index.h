@@ -29,6 +29,9 @@ class LineIndex {
     end_ += length;
     ++count_;
   }
+  // Appends n lines of these lengths (each 1..65,535), as n append() calls do,
+  // with the bookkeeping kept out of memory for the run.
+  void appendAll(const uint16_t* lengths, size_t n);
   int64_t count() const { return count_; }
   uint64_t start(int64_t line) const;  // 1 <= line <= count()
   uint64_t end() const { return end_; }

@@ -83,7 +83,40 @@ Outcome ViewFile::walkBlock(int64_t first, bool listLines, rt::FileStatus& statu
   static constexpr uint8_t kLineFeed[] = {kLf};
   byteMasks(b, got, kLineFeed, 1, masks_);
   bool more = true;
-  for (size_t w = 0; w < masks_.size() && more; ++w) {
+  // Lines new to the index and not listed (indexing ahead, the first look at a
+  // block a search reads): the common lines are gathered, their bookkeeping
+  // in registers, and appended to the index a thousand or so at a time; any
+  // other line end goes to nextPiece as below.
+  size_t w = 0;
+  if (!listLines && line > indexedBefore) {
+    constexpr size_t kRun = 1024;
+    uint16_t run[kRun];
+    size_t k = 0, o = off;
+    auto flush = [&] {
+      index_.appendAll(run, k);
+      line += static_cast<int64_t>(k);
+      k = 0;
+      off = o;
+    };
+    for (; w < masks_.size() && more; ++w) {
+      if (k > kRun - 64) flush();  // room for a word's line feeds
+      for (uint64_t m = masks_[w]; m != 0; m &= m - 1) {
+        const size_t lf = w * 64 + static_cast<size_t>(__builtin_ctzll(m));
+        if (lf < o) continue;
+        if (lf + 1 < got && lf - o < kReadLimit && b[lf + 1] != kMarkerFill && b[lf + 1] != kCr) {
+          run[k++] = static_cast<uint16_t>(lf + 1 - o);
+          o = lf + 1;
+          continue;
+        }
+        flush();
+        more = slowUntil(lf);
+        o = off;
+        if (!more) break;
+      }
+    }
+    flush();
+  }
+  for (; w < masks_.size() && more; ++w) {
     for (uint64_t m = masks_[w]; m != 0; m &= m - 1) {
       const size_t lf = w * 64 + static_cast<size_t>(__builtin_ctzll(m));
       if (lf < off) continue;  // inside a line already taken

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/cairo_library.h"
 #include "runtime/cp437.h"
 #include "runtime/dos_names.h"
 #include "runtime/errors.h"
@@ -235,6 +236,29 @@ TEST_F(PdfReport, BoxLinesJoinAcrossRowsAndColumns) {
   for (size_t y = bottom; y + 6 > bottom; --y) bottomSide |= rowUnbroken(y);
   EXPECT_TRUE(leftSide && rightSide) << "a vertical line has gaps between rows";
   EXPECT_TRUE(topSide && bottomSide) << "a horizontal line has gaps between columns";
+}
+
+// The drawing library is loaded when a PDF is made; one that cannot be loaded,
+// or that lacks a function, is an error naming what is missing.
+TEST(CairoLibrary, LoadsTheSystemsAndRefusesMissingOrIncompleteOnes) {
+  std::string why;
+  const rt::CairoCalls* calls = rt::cairoCalls(why);
+  ASSERT_NE(calls, nullptr) << why;
+  EXPECT_NE(calls->show_page, nullptr);
+  EXPECT_STREQ(calls->status_to_string(CAIRO_STATUS_SUCCESS), "no error has occurred");
+
+  struct Case {
+    const char* soname;
+    const char* says;
+  } cases[] = {{"libcairo-not-installed.so.2", "libcairo-not-installed.so.2"},
+               {"libm.so.6", "libm.so.6 has no cairo_pdf_surface_create_for_stream"}};
+  for (const Case& c : cases) {
+    rt::CairoCalls loaded{};
+    EXPECT_FALSE(rt::loadCairo(c.soname, loaded, why)) << c.soname;
+    EXPECT_EQ(why.rfind("PDF output needs libcairo: ", 0), 0u) << why;
+    EXPECT_NE(why.find(c.says), std::string::npos) << why;
+    EXPECT_EQ(loaded.create, nullptr);
+  }
 }
 
 }  // namespace

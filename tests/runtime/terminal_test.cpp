@@ -9,6 +9,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdio>
 #include <functional>
 
 #include "runtime/keys.h"
@@ -199,6 +203,18 @@ TEST_F(TerminalInputTest, AnAnsweredKeyboardProtocolIsPushedAndPoppedAtTheEnd) {
     EXPECT_EQ(pty.drain(), "\x1b[>1u");  // once, though the answer came twice
   }
   EXPECT_EQ(pty.drain(), std::string("\x1b[<u") + kXtermModesBack);
+}
+
+// The glyphs need a UTF-8 character type; numbers and dates keep the "C" forms
+// whatever the environment's locale says.
+TEST(TerminalLocale, OnlyTheCharacterTypeIsTakenAndItIsUtf8) {
+  ASSERT_TRUE(useUtf8Locale());
+  EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
+  for (int category : {LC_NUMERIC, LC_TIME, LC_COLLATE, LC_MONETARY})
+    EXPECT_STREQ(std::setlocale(category, nullptr), "C") << category;
+  char number[16];
+  std::snprintf(number, sizeof number, "%.2f", 1.5);
+  EXPECT_STREQ(number, "1.50");
 }
 
 // While the terminal is smaller than 80x25 nothing the user types is taken (the

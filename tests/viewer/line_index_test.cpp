@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -26,6 +27,20 @@ TEST(LineIndex, StartsAreExactPastFourGibibytes) {
   EXPECT_EQ(index.count(), 100000);
   EXPECT_EQ(index.end(), at);
   for (size_t i = 0; i < starts.size(); ++i) ASSERT_EQ(index.start(static_cast<int64_t>(i + 1)), starts[i]) << i;
+
+  // The same lines appended in runs of every size up to a word's 64 lines.
+  viewer::LineIndex runs;
+  std::vector<uint16_t> lengths;
+  for (size_t i = 0; i < starts.size(); ++i)
+    lengths.push_back(static_cast<uint16_t>((i + 1 < starts.size() ? starts[i + 1] : at) - starts[i]));
+  for (size_t i = 0; i < lengths.size();) {
+    const size_t n = std::min<size_t>(rng() % 65, lengths.size() - i);
+    runs.appendAll(lengths.data() + i, n);
+    i += n;
+  }
+  EXPECT_EQ(runs.count(), index.count());
+  EXPECT_EQ(runs.end(), at);
+  for (size_t i = 0; i < starts.size(); ++i) ASSERT_EQ(runs.start(static_cast<int64_t>(i + 1)), starts[i]) << i;
 
   index.clear();
   EXPECT_EQ(index.count(), 0);
