@@ -112,24 +112,6 @@ Oid fieldType(const FieldDef& f) {
   return f.type == FieldType::String ? kText : f.type == FieldType::Real ? kFloat8 : kInt8;
 }
 
-int64_t typeMin(const FieldDef& f) {
-  switch (f.type) {
-    case FieldType::Short: return std::numeric_limits<int16_t>::min();
-    case FieldType::Long: return std::numeric_limits<int32_t>::min();
-    case FieldType::Decimal: return -decimalLimit(f);
-    default: return 0;
-  }
-}
-int64_t typeMax(const FieldDef& f) {
-  switch (f.type) {
-    case FieldType::Byte: return 255;
-    case FieldType::Short: return std::numeric_limits<int16_t>::max();
-    case FieldType::Long: return std::numeric_limits<int32_t>::max();
-    case FieldType::Decimal: return decimalLimit(f);
-    default: return 0;
-  }
-}
-
 // A field's value as its column stores it, in text form. For positioning, a
 // highest value sorts after everything stored and a lowest before: a STRING
 // ending in 0xFF bytes becomes its prefix and U+10FFFF (after every text with
@@ -159,8 +141,8 @@ std::string fieldText(const Record& r, int field, bool forPosition) {
     }
     default: {
       int64_t i = r.getInt(field);
-      if (forPosition && i == typeMax(f)) i = std::numeric_limits<int64_t>::max();
-      else if (forPosition && typeMin(f) < 0 && i == typeMin(f)) i = std::numeric_limits<int64_t>::min();
+      if (forPosition && i == rt::fieldMax(f)) i = std::numeric_limits<int64_t>::max();
+      else if (forPosition && rt::fieldMin(f) < 0 && i == rt::fieldMin(f)) i = std::numeric_limits<int64_t>::min();
       return std::to_string(i);
     }
   }
@@ -1632,7 +1614,7 @@ PgCheck pgCheckTable(const FileDef& def, const ServerPlace& place, int shown, st
       bad = "length(" + col + ") > " + std::to_string(f.size);
       why = "is longer than " + typeName(f);
     } else {
-      bad = col + " < " + std::to_string(typeMin(f)) + " OR " + col + " > " + std::to_string(typeMax(f));
+      bad = col + " < " + std::to_string(rt::fieldMin(f)) + " OR " + col + " > " + std::to_string(rt::fieldMax(f));
       why = "does not fit " + typeName(f);
     }
     PGresult* r = pq().PQexec(c, ("SELECT \"RECNO\", " + col + "::text FROM " + table + " WHERE " + bad +

@@ -165,6 +165,25 @@ int64_t decimalLimit(const FieldDef& f) {
   return kPow10[std::min(digits, 18)] - 1;
 }
 
+int64_t fieldMin(const FieldDef& f) {
+  switch (f.type) {
+    case FieldType::Short: return std::numeric_limits<int16_t>::min();
+    case FieldType::Long: return std::numeric_limits<int32_t>::min();
+    case FieldType::Decimal: return -decimalLimit(f);
+    default: return 0;
+  }
+}
+
+int64_t fieldMax(const FieldDef& f) {
+  switch (f.type) {
+    case FieldType::Byte: return 255;
+    case FieldType::Short: return std::numeric_limits<int16_t>::max();
+    case FieldType::Long: return std::numeric_limits<int32_t>::max();
+    case FieldType::Decimal: return decimalLimit(f);
+    default: return 0;
+  }
+}
+
 int64_t unpackDecimal(const uint8_t* bytes, int size) {
   const int sign = bytes[0] >> 4;
   int64_t v = 0;

@@ -81,6 +81,10 @@ int64_t unpackDecimal(const uint8_t* bytes, int size);
 void packDecimal(uint8_t* bytes, int size, int64_t scaled);   // caller keeps it in range
 // The largest scaled value a DECIMAL field holds (10^(i+d) - 1, at most 18 digits).
 int64_t decimalLimit(const FieldDef& f);
+// The smallest and largest value a numeric field's type holds (BYTE 0..255,
+// SHORT, LONG, DECIMAL ±decimalLimit); 0 for the other types.
+int64_t fieldMin(const FieldDef& f);
+int64_t fieldMax(const FieldDef& f);
 
 // Typed views, members of a file's buffer struct: `StringField CODE{*this, "CODE"};`
 class FieldView {

@@ -36,24 +36,6 @@ using sqlite::storageText;
 using sqlite::Value;
 using Values = std::vector<Value>;
 
-int64_t typeMin(const FieldDef& f) {
-  switch (f.type) {
-    case FieldType::Short: return std::numeric_limits<int16_t>::min();
-    case FieldType::Long: return std::numeric_limits<int32_t>::min();
-    case FieldType::Decimal: return -decimalLimit(f);
-    default: return 0;
-  }
-}
-int64_t typeMax(const FieldDef& f) {
-  switch (f.type) {
-    case FieldType::Byte: return 255;
-    case FieldType::Short: return std::numeric_limits<int16_t>::max();
-    case FieldType::Long: return std::numeric_limits<int32_t>::max();
-    case FieldType::Decimal: return decimalLimit(f);
-    default: return 0;
-  }
-}
-
 // The value of one field of a record as a key column value. For positioning, a
 // highest value sorts after everything stored and a lowest value before: a
 // STRING ending in 0xFF bytes becomes its prefix followed by a 0xFF byte (above
@@ -92,8 +74,8 @@ void fieldValue(const Record& r, int field, bool forPosition, Value& v) {
       const int64_t i = r.getInt(field);
       v.type = Value::Int;
       v.i = i;
-      if (forPosition && i == typeMax(f)) { v.type = Value::Real; v.d = HUGE_VAL; }
-      if (forPosition && typeMin(f) < 0 && i == typeMin(f)) { v.type = Value::Real; v.d = -HUGE_VAL; }
+      if (forPosition && i == rt::fieldMax(f)) { v.type = Value::Real; v.d = HUGE_VAL; }
+      if (forPosition && rt::fieldMin(f) < 0 && i == rt::fieldMin(f)) { v.type = Value::Real; v.d = -HUGE_VAL; }
     }
   }
 }
