@@ -815,11 +815,7 @@ void PgStorage::addKeyParams(int key, const std::vector<std::string>& vals, Para
   for (size_t j = 0; j < k.fields.size(); ++j) p.add(vals[j], fieldType(def_.fields[k.fields[j]]));
 }
 
-bool PgStorage::blankInKey(int key, const Record& r) const {
-  const KeyDef& k = def_.keys[key];
-  if (!k.blanksLeftOut) return false;
-  return std::all_of(k.fields.begin(), k.fields.end(), [&](int f) { return r.isBlank(f); });
-}
+bool PgStorage::blankInKey(int key, const Record& r) const { return leftOutOfKey(def_.keys[key], r); }
 
 // The statement of a shape; `params` is how many key values it binds before its
 // record number and limit.

@@ -165,6 +165,10 @@ int64_t decimalLimit(const FieldDef& f) {
   return kPow10[std::min(digits, 18)] - 1;
 }
 
+bool leftOutOfKey(const KeyDef& k, const Record& r) {
+  return k.blanksLeftOut && std::all_of(k.fields.begin(), k.fields.end(), [&](int f) { return r.isBlank(f); });
+}
+
 int64_t fieldMin(const FieldDef& f) {
   switch (f.type) {
     case FieldType::Short: return std::numeric_limits<int16_t>::min();

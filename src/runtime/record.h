@@ -84,6 +84,9 @@ int64_t decimalLimit(const FieldDef& f);
 // The smallest and largest value a numeric field's type holds (BYTE 0..255,
 // SHORT, LONG, DECIMAL ±decimalLimit); 0 for the other types.
 int64_t fieldMin(const FieldDef& f);
+// Whether `r` is left out of key `k`: the key leaves blank records out and every
+// one of its fields is blank (or zero) in `r`.
+bool leftOutOfKey(const KeyDef& k, const Record& r);
 int64_t fieldMax(const FieldDef& f);
 
 // Typed views, members of a file's buffer struct: `StringField CODE{*this, "CODE"};`

@@ -709,11 +709,7 @@ void SqliteStorage::keyValues(int key, const Record& r, bool forPosition, Values
   for (size_t j = 0; j < k.fields.size(); ++j) fieldValue(r, k.fields[j], forPosition, out[j]);
 }
 
-bool SqliteStorage::blankInKey(int key, const Record& r) const {
-  const KeyDef& k = def_.keys[key];
-  if (!k.blanksLeftOut) return false;
-  return std::all_of(k.fields.begin(), k.fields.end(), [&](int f) { return r.isBlank(f); });
-}
+bool SqliteStorage::blankInKey(int key, const Record& r) const { return leftOutOfKey(def_.keys[key], r); }
 
 void SqliteStorage::setPosition(int key, PositionKind kind, const Record* value, int64_t recno) {
   resetCursor();
