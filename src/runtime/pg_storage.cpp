@@ -1,5 +1,6 @@
 #include "runtime/pg_storage.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,8 +22,23 @@ namespace rt {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The process's id without a system call at every read (a storage checks at
+// each call that its connection is its own process's): read once, and again in
+// the child after each fork.
+pid_t g_process = 0;
+void forkedChild() { g_process = ::getpid(); }
+pid_t thisProcess() {
+  static const bool watched = ::pthread_atfork(nullptr, nullptr, forkedChild) == 0;
+  if (g_process == 0 || !watched) g_process = ::getpid();
+  return g_process;
+}
+
 constexpr auto kSnapshotIdle = std::chrono::milliseconds(100);
-constexpr int kFirstBatch = 32;   // a table's page and the look past it in one fetch
+// A read after a SET fetches a table's page at once: a full-screen table's 20
+// lines and the one past it, not many more (each record fetched costs the
+// server a visit to its row); reading on fetches twice as many each time.
+constexpr int kFirstBatch = 21;
 constexpr int kLargestBatch = 4096;
 constexpr Oid kInt8 = 20, kInt4 = 23, kText = 25, kFloat8 = 701, kBool = 16, kInt8Array = 1016;
 constexpr const char* kLost = "CONNECTION LOST";
@@ -304,7 +320,7 @@ class PgStorage final : public Storage {
   int lostFail() { return failText(StorageError, lostDetail_, kLost); }
   bool usable(int& code) {
     if (!conn_) { code = FileNotOpen; return false; }
-    if (owner_ != ::getpid()) {
+    if (owner_ != thisProcess()) {
       code = failText(StorageError, "a file opened by another process (the connection is its own)");
       return false;
     }
@@ -341,8 +357,11 @@ class PgStorage final : public Storage {
   void recordParams(const Record& r, Params& p) const;
 
   void dropBatch() { batch_ = Batch{}; }
+  // Drops a batch left unused too long; `now_` is the read's time, which its
+  // use of the batch is stamped with (one clock reading per read).
   void touch() {
-    if (batch_.active && Clock::now() - batch_.used > kSnapshotIdle) dropBatch();
+    now_ = Clock::now();
+    if (batch_.active && now_ - batch_.used > kSnapshotIdle) dropBatch();
   }
   int fetch(Direction d);
   int fetchShape(Shape s, bool values, bool recno, int64_t recnoBind, int limit);
@@ -379,6 +398,7 @@ class PgStorage final : public Storage {
   int serial_ = 0;               // prepared statement names
   Position pos_;
   Batch batch_;
+  Clock::time_point now_;
   Record scratch_;
   std::string detail_;
   std::string_view reason_;
@@ -524,7 +544,7 @@ bool PgStorage::lockWaiting(const std::string& k2, double waitSeconds, int& code
 }
 
 void PgStorage::unlock(const char* fn, const std::string& k2) {
-  if (!conn_ || lost_) return;
+  if (!conn_ || lost_ || owner_ != thisProcess()) return;   // a child of fork leaves its parent's locks alone
   Params p;
   p.addInt4(fileKey_);
   p.addInt4(k2);
@@ -585,7 +605,7 @@ int PgStorage::connect() {
   std::string error;
   conn_ = connectTo(place_.url, error);
   if (!conn_) return failText(StorageError, error, kLost);
-  owner_ = ::getpid();
+  owner_ = thisProcess();
   lost_ = false;
   return 0;
 }
@@ -754,7 +774,7 @@ void PgStorage::close() {
   // its parent's connection alone: ending it would end the parent's session.
   // The locks go first, so that they are free when close() returns (the
   // server ends a session a moment after its connection).
-  if (conn_ && owner_ == ::getpid()) {
+  if (conn_ && owner_ == thisProcess()) {
     if (!lost_) pq().PQclear(pq().PQexec(conn_, "SELECT pg_advisory_unlock_all()"));
     pq().PQfinish(conn_);
   }
@@ -919,7 +939,6 @@ int PgStorage::fetch(Direction d) {
   batch_.results.clear();
   batch_.rows.clear();
   batch_.next = 0;
-  batch_.used = Clock::now();
   const int limit = batch_.size;
   batch_.size = std::min(batch_.size * 2, kLargestBatch);
   const bool fwd = d == Direction::Forward;
@@ -950,6 +969,7 @@ int PgStorage::fetch(Direction d) {
     dropBatch();
     return c;
   }
+  now_ = batch_.used = Clock::now();   // the snapshot's idle time counts from its arrival
   batch_.exhausted = static_cast<int>(batch_.rows.size()) < limit;
   return 0;
 }
@@ -1006,7 +1026,7 @@ void PgStorage::takeRow(Record& out, int64_t& recno) {
   pos_.onRecord = true;
   pos_.recno = recno;
   rowKeyTexts(r, row, pos_.key, pos_.values);
-  batch_.used = Clock::now();
+  batch_.used = now_;
 }
 
 int PgStorage::read(Direction d, Record& out, int64_t& recno) {
@@ -1019,7 +1039,7 @@ int PgStorage::read(Direction d, Record& out, int64_t& recno) {
     pos_.kind = d == Direction::Forward ? PositionKind::AfterLast : PositionKind::BeforeFirst;
     pos_.onRecord = false;
     pos_.values.clear();
-    batch_.used = Clock::now();
+    batch_.used = now_;
     return RecordNotAvailable;
   }
   takeRow(out, recno);
@@ -1033,7 +1053,7 @@ int PgStorage::peek(Direction d, int64_t& recno) {
   touch();
   if (!batch_.active || batch_.dir != d || (batch_.next >= batch_.rows.size() && !batch_.exhausted))
     if ((c = fetch(d))) return c;
-  batch_.used = Clock::now();
+  batch_.used = now_;
   if (batch_.next < batch_.rows.size()) {
     const auto [res, row] = batch_.rows[batch_.next];
     recno = bigEndian(batch_.results[static_cast<size_t>(res)].at(row, 0));
@@ -1414,7 +1434,7 @@ int PgStorage::unitWrite(PGconn* c, ServerWrite& w) {
 struct UnitConnections : std::map<std::pair<pid_t, std::string>, PGconn*> {
   ~UnitConnections() {
     for (auto& [key, c] : *this)
-      if (key.first == ::getpid()) pq().PQfinish(c);
+      if (key.first == thisProcess()) pq().PQfinish(c);
   }
 };
 UnitConnections& unitConnections() {
@@ -1445,7 +1465,7 @@ bool onServer(const Storage& s) { return dynamic_cast<const PgStorage*>(&s) != n
 int commitServerUnit(std::vector<ServerWrite>& writes, std::string& detail, std::string_view& reason) {
   if (writes.empty()) return 0;
   const std::string url = serverPlace().url;
-  PGconn*& c = unitConnections()[{::getpid(), url}];
+  PGconn*& c = unitConnections()[{thisProcess(), url}];
   if (c && pq().PQstatus(c) != CONNECTION_OK) {
     pq().PQfinish(c);
     c = nullptr;

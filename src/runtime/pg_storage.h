@@ -43,7 +43,7 @@
 // station's transaction (FILE BUSY after that).
 //
 // Reading: a read fetches the records after the position in key order a batch
-// at a time (32 records first: a table's page; more while the caller reads on), each batch a
+// at a time (21 records first: a table's page; more while the caller reads on), each batch a
 // fresh snapshot; a pause of more than 100 ms, a SET, a write or refresh()
 // drops the batch, so the next read sees every station's latest writes.
 #pragma once

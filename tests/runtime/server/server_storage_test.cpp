@@ -176,6 +176,39 @@ TEST_F(ServerFiles, AUnitWhoseServerSessionEndsWritesNothing) {
   EXPECT_EQ(contents(), "A1:1\nB1:10\nG1:1,G2:2,G3:3\n3\n");
 }
 
+// A file open before a fork belongs to the parent: in the child every call
+// fails, and releasing or closing it there leaves the parent's session and
+// hold alone.
+TEST_F(ServerFiles, AChildOfForkNeverUsesItsParentsConnection) {
+  Files f;
+  ASSERT_TRUE(f.open());
+  ASSERT_TRUE(Files::find(f.beta, f.b, "B1", true));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    f.gamma.set(testdefs::CodeKey);
+    f.gamma.next();
+    const bool refused = errorCode() == rt::StorageError &&
+                         rt::errorText().find("another process") != std::string::npos;
+    f.b.CODE = "B1";
+    f.beta.get(testdefs::CodeKey);
+    const bool refusedAgain = errorCode() == rt::StorageError;
+    f.beta.release();
+    f.beta.close();
+    f.gamma.close();
+    _exit(refused && refusedAgain ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child used its parent's connection";
+  f.gamma.set(testdefs::CodeKey);
+  f.gamma.next();
+  ASSERT_EQ(errorCode(), 0) << rt::errorText();
+  EXPECT_TRUE(f.g.CODE == "G1");
+  Station other(tryHoldB1());
+  EXPECT_EQ(other.hear(), 'n') << "the parent's hold lives on";
+  other.join();
+}
+
 // A claim on a record of a server file is the server's: seen by every other
 // connection (this process's too), dropped with the claiming station.
 TEST_F(ServerFiles, ClaimsAreTheServersAndEndWithTheirStation) {
