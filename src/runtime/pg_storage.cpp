@@ -40,6 +40,11 @@ constexpr auto kSnapshotIdle = std::chrono::milliseconds(100);
 // server a visit to its row); reading on fetches twice as many each time.
 constexpr int kFirstBatch = 21;
 constexpr int kLargestBatch = 4096;
+// The largest index entry a covering key may need (the server's limit is 2704
+// bytes, a third of an 8 KiB page): a record's every STRING in UTF-8 at three
+// bytes a character (code page 437's line characters), every number 8 bytes.
+constexpr size_t kWidestCoveringEntry = 2000;
+constexpr size_t kMostIndexColumns = 32;   // the server's INDEX_MAX_KEYS, INCLUDE columns counted
 constexpr Oid kInt8 = 20, kInt4 = 23, kText = 25, kFloat8 = 701, kBool = 16, kInt8Array = 1016;
 constexpr const char* kLost = "CONNECTION LOST";
 
@@ -191,6 +196,19 @@ std::string trimmed(const char* s) {
   return t;
 }
 
+// A table just loaded in bulk, vacuumed and analysed at once instead of by the
+// server's autovacuum some time later: its pages marked all-visible, so that
+// reads by key are index-only scans from the start (the covering keys), and its
+// statistics taken. The records are stored whatever it says (a role that does
+// not own the table is only warned), so its outcome is not the load's.
+// VACUUM marks a page all-visible only once its rows' transaction is known
+// committed on disk, so the load's COMMIT waits for that (kDurableCommit before
+// it) even on a server that commits asynchronously.
+constexpr const char* kDurableCommit = "SET LOCAL synchronous_commit = on";
+void vacuumAfterLoad(PGconn* c, const std::string& table) {
+  pq().PQclear(pq().PQexec(c, ("VACUUM (ANALYZE) " + table).c_str()));
+}
+
 // FwdAfter/BwdBefore: past (value, record number) in one range, for keys whose
 // index ends in RECNO (those with duplicates); unique keys take two steps.
 enum Shape { FwdAll, FwdGe, FwdGt, FwdEqAfter, BwdAll, BwdLe, BwdLt, BwdEqBefore, GetEq, DupEq, FwdAfter,
@@ -259,8 +277,13 @@ class PgStorage final : public Storage {
   int begin() override;
   int commit() override { return endBatch("COMMIT"); }
   int rollback() override { return endBatch("ROLLBACK"); }
-  // The server keeps its keys record by record: nothing to set aside.
-  int setKeysAside() override { return conn_ ? 0 : FileNotOpen; }
+  // The server keeps its keys record by record: nothing to set aside. A batch
+  // that sets them aside is a bulk load, after which the table is vacuumed.
+  int setKeysAside() override {
+    if (!conn_) return FileNotOpen;
+    bulkLoad_ = inTransaction();
+    return 0;
+  }
   int restoreKeys(int& key, int64_t& recno) override {
     key = -1;
     recno = 0;
@@ -391,6 +414,7 @@ class PgStorage final : public Storage {
   OpenMode mode_ = OpenMode::Shared;
   int64_t held_ = 0;
   bool fileLocked_ = false;
+  bool bulkLoad_ = false;        // the batch under way is a bulk load (setKeysAside)
   std::map<int64_t, int> unitHolds_;
   std::vector<Prepared> shapes_;
   Prepared insert_, update_, delete_, count_;
@@ -440,6 +464,15 @@ PgStorage::PgStorage(const FileDef& def, const ServerPlace& place) : def_(def), 
                     " REFERENCING NEW TABLE AS added FOR EACH STATEMENT EXECUTE FUNCTION " + fn + "()");
   schema_.push_back("CREATE TRIGGER " + ident(def.name + "_RECORDS_DELETE") + " AFTER DELETE ON " + table_ +
                     " REFERENCING OLD TABLE AS removed FOR EACH STATEMENT EXECUTE FUNCTION " + fn + "()");
+  // Every key's index carries the rest of the record (INCLUDE), so that a page
+  // read by key is an index-only scan: its records lie side by side in the
+  // index's leaves instead of one per heap page. Left out for a record whose
+  // entry could outgrow what the server takes in an index (a third of a page),
+  // or whose columns are more than an index may have.
+  size_t widest = 8 + 24;   // RECNO, the entry's header and padding
+  for (int f : stored_)
+    widest += def.fields[f].type == FieldType::String ? 3 * static_cast<size_t>(def.fields[f].size) + 4 + 7 : 8 + 7;
+  const bool covering = widest <= kWidestCoveringEntry && stored_.size() + 1 <= kMostIndexColumns;
   for (const KeyDef& k : def.keys) {
     KeySql ks;
     ks.unique = k.unique;
@@ -463,8 +496,16 @@ PgStorage::PgStorage(const FileDef& def, const ServerPlace& place) : def_(def), 
     ks.asc = asc;
     ks.desc = desc;
     if (k.blanksLeftOut) ks.cond = "(" + cond + ")";
+    std::string include;
+    if (covering) {
+      if (k.unique) include = "\"RECNO\"";
+      for (int f : stored_)
+        if (std::find(k.fields.begin(), k.fields.end(), f) == k.fields.end())
+          include += (include.empty() ? "" : ", ") + ident(def.fields[f].name);
+    }
     ks.create = std::string("CREATE ") + (k.unique ? "UNIQUE " : "") + "INDEX " + ks.index + " ON " + table_ +
-                " (" + cols + (k.unique ? "" : ", \"RECNO\"") + ")" + (ks.cond.empty() ? "" : " WHERE " + ks.cond);
+                " (" + cols + (k.unique ? "" : ", \"RECNO\"") + ")" + (include.empty() ? "" : " INCLUDE (" + include + ")") +
+                (ks.cond.empty() ? "" : " WHERE " + ks.cond);
     expectedIndexes_[indexName] = ks.create;
     schema_.push_back(ks.create);
     schema_.push_back("COMMENT ON INDEX " + schema + "." + ks.index + " IS " + literal(ks.create));
@@ -756,6 +797,7 @@ int PgStorage::build() {
       c = execOk("ALTER TABLE " + table_ + " ADD COLUMN " + ident(col.name) +
                  (col.integer ? " bigint NOT NULL DEFAULT 0" : " text COLLATE \"C\" NOT NULL DEFAULT ''"));
   if (!c) c = makeKeys(true);
+  if (!c) c = execOk(kDurableCommit);
   if (!c) c = execOk("COMMIT");
   if (c) {
     const std::string keep = detail_;
@@ -765,6 +807,7 @@ int PgStorage::build() {
     reason_ = reason;
   } else {
     sideMissing_.clear();
+    vacuumAfterLoad(conn_, table_);   // keys made again, as after a load
   }
   return c;
 }
@@ -782,6 +825,7 @@ void PgStorage::close() {
   lost_ = false;
   held_ = 0;
   fileLocked_ = false;
+  bulkLoad_ = false;
   unitHolds_.clear();
   for (Prepared* p : {&insert_, &update_, &delete_, &count_}) *p = Prepared{};
   for (auto* list : {&shapes_, &sideGet_, &sidePut_})
@@ -796,6 +840,7 @@ int PgStorage::begin() {
   int c = 0;
   if (!usable(c)) return c;
   dropBatch();
+  bulkLoad_ = false;
   if ((c = execOk("BEGIN"))) return c;
   if (!fileLocked_) {
     Params p;
@@ -814,11 +859,15 @@ int PgStorage::endBatch(const char* sql) {
   int c = 0;
   if (!usable(c)) return c;
   dropBatch();
+  const bool bulk = bulkLoad_ && std::strcmp(sql, "COMMIT") == 0;
+  bulkLoad_ = false;
+  if (bulk) exec(conn_, kDurableCommit);   // a failure shows in the COMMIT
   Result r = exec(conn_, sql);
   if (!r.ok()) return fail(conn_, r);
   // The server answers COMMIT of a transaction an earlier failure spoiled with ROLLBACK.
   if (std::strcmp(sql, "COMMIT") == 0 && std::strcmp(pq().PQcmdStatus(r.r), "ROLLBACK") == 0)
     return failText(StorageError, "the batch was rolled back: a write in it had failed");
+  if (bulk) vacuumAfterLoad(conn_, table_);
   return 0;
 }
 
@@ -1725,8 +1774,16 @@ std::string pgLoadCompany(const ServerPlace& place, std::vector<PgLoadFile>& fil
     if (!(error = exec("DROP TABLE IF EXISTS " + table + ", " + ident(place.schema) + "." +
                        ident(def.name + "_RECORDS") + " CASCADE")).empty())
       return finish(error);
-    for (const std::string& sql : schema)
-      if (!(error = exec(sql)).empty()) return finish(error);
+    // The keys' indexes are made after the copy, each in one sorted pass (faster
+    // than entry by entry, and packed full): a repeated unique value fails the
+    // load there.
+    std::vector<std::string> keys;
+    for (const std::string& sql : schema) {
+      const bool key = sql.rfind("CREATE INDEX", 0) == 0 || sql.rfind("CREATE UNIQUE INDEX", 0) == 0 ||
+                       sql.rfind("COMMENT ON INDEX", 0) == 0;
+      if (key) keys.push_back(sql);
+      else if (!(error = exec(sql)).empty()) return finish(error);
+    }
     std::string cols = "\"RECNO\"";
     for (const FieldDef& f : def.fields)
       if (f.type != FieldType::Group) cols += "," + ident(f.name);
@@ -1766,6 +1823,8 @@ std::string pgLoadCompany(const ServerPlace& place, std::vector<PgLoadFile>& fil
     }
     pq().PQclear(done);
     while (PGresult* more = pq().PQgetResult(c)) pq().PQclear(more);
+    for (const std::string& sql : keys)
+      if (!(error = exec(sql)).empty()) return finish(def.name + ": " + error);
     // The count, and new record numbers after the highest copied.
     if (!(error = exec("UPDATE " + ident(place.schema) + "." + ident(def.name + "_RECORDS") +
                        " SET n = (SELECT count(*) FROM " + table + ")")).empty())
@@ -1774,7 +1833,9 @@ std::string pgLoadCompany(const ServerPlace& place, std::vector<PgLoadFile>& fil
                        "coalesce((SELECT max(\"RECNO\") FROM " + table + "), 0) + 1, false)")).empty())
       return finish(error);
   }
-  return finish(exec("COMMIT"));
+  if (!(error = exec(kDurableCommit)).empty() || !(error = exec("COMMIT")).empty()) return finish(error);
+  for (const PgLoadFile& lf : files) vacuumAfterLoad(c, ident(place.schema) + "." + ident(lf.def->name));
+  return finish({});
 }
 
 }  // namespace rt
