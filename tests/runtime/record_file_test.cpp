@@ -415,7 +415,7 @@ TEST_F(RecordFileTest, TextIsStoredAsUtf8AndReadBackAsCodePage437) {
 
 TEST_F(RecordFileTest, ForeignValuesThatDoNotFitAreClipped) {
   // SQLite's own typing lets another program put text in a number column.
-  ZEPH_LOCAL_FILES_ONLY();
+  ZEPH_LOCAL_FILES_ONLY("SQLite's typing (the server's columns refuse such values)");
   addPart("OK", "");
   foreignSql(
       "INSERT INTO PARTS (CODE, NAME, QTY, PRICE, \"WHEN\", RATE, FLAG) VALUES "
@@ -503,7 +503,7 @@ TEST_F(RecordFileTest, HoldsBetweenTwoStationsInOneProcess) {
 // file's documented byte layout (README): a write lock on byte 2^32 + RECNO is a
 // hold, a read lock on byte 0 a shared open. The station must see both.
 TEST_F(RecordFileTest, LocksTakenByAnotherProgramThroughTheLockFileAreHonoured) {
-  ZEPH_LOCAL_FILES_ONLY();
+  ZEPH_LOCAL_FILES_ONLY("the lock file's byte locks");
   const int64_t a = addPart("A", "");
   file.close();
   const int fd = ::open((dbPath() + ".lck").c_str(), O_RDWR);
@@ -538,7 +538,7 @@ TEST_F(RecordFileTest, LocksTakenByAnotherProgramThroughTheLockFileAreHonoured) 
 // every checkpoint of the shared write log, which then grows with each write of
 // the other stations for as long as the station idles. Waiting for a key lets go.
 TEST_F(RecordFileTest, WaitingForAKeyLetsGoOfTheReadSnapshot) {
-  ZEPH_LOCAL_FILES_ONLY();
+  ZEPH_LOCAL_FILES_ONLY("the SQLite write log");
   for (const char* c : {"A", "B", "C"}) addPart(c, "");
   file.close();
   file.open(rt::OpenMode::Shared);
