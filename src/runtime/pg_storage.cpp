@@ -1169,15 +1169,23 @@ int PgStorage::writeAdd(PGconn* c, bool inUnit, const Record& rec, int64_t& recn
     // A file that reuses numbers gives a new record the number after the highest
     // (a deleted last record's comes back, as in the SQLite files); when another
     // station takes that number first, the insert does nothing and is tried again.
+    // The column's own numbers (another program's INSERT without a RECNO) are
+    // moved past such a number, or that program's next insert would be refused
+    // a number already given.
+    std::string advance;
     if (def_.reuse) {
       cols = "\"RECNO\"," + cols;
       params = "(SELECT coalesce(max(\"RECNO\"), 0) + 1 FROM " + table_ + ")," + params;
+      const std::string seq = "pg_get_serial_sequence(" + literal(table_) + ", 'RECNO')";
+      advance = ", s AS (SELECT setval(" + seq + ", a.\"RECNO\") FROM a WHERE a.\"RECNO\" > coalesce("
+                "pg_sequence_last_value(" + seq + "::regclass), 0))";
     }
     insert_.sql = "WITH g AS (SELECT ($" + std::to_string(n + 1) + " OR pg_try_advisory_xact_lock_shared($" +
                   std::to_string(n + 2) + ", -1)) AS f), a AS (INSERT INTO " + table_ + " (" + cols +
                   ") SELECT " + params + " FROM g WHERE g.f" +
-                  (def_.reuse ? " ON CONFLICT (\"RECNO\") DO NOTHING" : "") +
-                  " RETURNING \"RECNO\") SELECT g.f, (SELECT \"RECNO\" FROM a) FROM g";
+                  (def_.reuse ? " ON CONFLICT (\"RECNO\") DO NOTHING" : "") + " RETURNING \"RECNO\")" + advance +
+                  " SELECT g.f, (SELECT \"RECNO\" FROM a)" + (def_.reuse ? ", (SELECT count(*) FROM s)" : "") +
+                  " FROM g";
   }
   Params p;
   recordParams(rec, p);

@@ -401,6 +401,37 @@ TEST_F(RecordFileTest, RecordNumbersComeBackOnlyWithReuse) {
   EXPECT_EQ(f.pointer(), last);
 }
 
+// Another program's INSERT without a record number, between the stations'
+// adds, gets a number of its own, with and without reuse: neither side is
+// refused a number the other gave.
+TEST_F(RecordFileTest, AnotherProgramsInsertsAndTheStationsAddsNeverShareANumber) {
+  for (const bool reuse : {false, true}) {
+    SCOPED_TRACE(reuse ? "reuse" : "no reuse");
+    file.close();
+    rt::FileDef def = partsDef();
+    def.reuse = reuse;
+    PartsRecord buf;
+    rt::RecordFile f(def, buf);
+    f.create();
+    ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+    auto add = [&](const char* code) {
+      buf.clear();
+      buf.CODE = code;
+      f.add();
+      EXPECT_EQ(rt::errorCode(), 0) << code << ": " << rt::errorText();
+    };
+    add("A");
+    add("B");
+    foreignSql("INSERT INTO PARTS (CODE) VALUES ('F')");
+    add("C");
+    foreignSql("INSERT INTO PARTS (CODE) VALUES ('G')");
+    add("D");
+    EXPECT_EQ(foreignQuery("SELECT count(distinct RECNO) FROM PARTS"), "6\n");
+    EXPECT_EQ(f.records(), 6);
+    f.close();
+  }
+}
+
 TEST_F(RecordFileTest, TextIsStoredAsUtf8AndReadBackAsCodePage437) {
   PAR.clear();
   PAR.CODE = "X";
