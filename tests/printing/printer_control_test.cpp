@@ -16,8 +16,8 @@
 #include "runtime/storage_place.h"
 #include "support/holding_station.h"
 #include "support/program_end.h"
-#include "printer_fixture.h"
 #include "support/test_storage.h"
+#include "printer_fixture.h"
 
 namespace {
 

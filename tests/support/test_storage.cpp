@@ -95,10 +95,12 @@ bool enterTestSchema() {
 void leaveTestSchema() {
   rt::setServerPlace({});
   if (currentSchema().empty()) return;
-  // A station the test left with a transaction open keeps the drop waiting:
-  // the schema is left behind then (the cluster goes at the end of the run).
+  // A file the test left open in a transaction keeps the drop waiting: after a
+  // while the schema is left behind (the cluster goes at the end of the run)
+  // and the test fails with the server's words.
   std::string error;
-  runSql("", "SET client_min_messages = warning; SET lock_timeout = '3s'; DROP SCHEMA IF EXISTS " + quotedName(currentSchema()) + " CASCADE", error);
+  runSql("", "SET client_min_messages = warning; SET lock_timeout = '3s'; DROP SCHEMA IF EXISTS " +
+             quotedName(currentSchema()) + " CASCADE", error);
   if (!error.empty()) ADD_FAILURE() << "the test's schema " << currentSchema() << " was not dropped: " << error;
   currentSchema().clear();
 }
@@ -144,7 +146,8 @@ bool anyCompanyFile(const std::string& root) {
   if (std::filesystem::exists(std::filesystem::path(root) / "MENU", ignored)) return true;
   if (!filesOnServer()) return false;
   std::string error;
-  const std::string n = runSql("", "SELECT count(*) FROM pg_tables WHERE schemaname = '" + rt::serverPlace().schema + "'", error);
+  const std::string n =
+      runSql("", "SELECT count(*) FROM pg_tables WHERE schemaname = '" + rt::serverPlace().schema + "'", error);
   EXPECT_EQ(error, "");
   return n != "0\n";
 }
