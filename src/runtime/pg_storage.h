@@ -84,15 +84,24 @@ bool pgClaimedElsewhere(const FileDef& def, const ServerPlace& place, int64_t re
 // cannot be asked.
 bool pgTableExists(const FileDef& def, const ServerPlace& place, std::string& error);
 
-// What `zeph-data check` finds in a file's table besides its keys: the records
-// counted and the count kept, and every stored value that does not fit its
-// field (at most `shown`; `more` counts the rest). Empty `error` on success.
+// What `zeph-data check` reads of a file's table, in one snapshot: the records
+// counted, the count kept (-1 when the count table is missing: the keys must be
+// rebuilt, which the open reports), and the values of `columns` of every record
+// in record order, as the server holds them, for the check to test against
+// their fields as it tests local files. `row` gets the record number and one
+// value per column the table has; `out` is filled in before the first row.
+// Empty on success, else the server's words.
+struct PgStoredValue {
+  enum class Kind { Null, Text, Integer, Real, Other };
+  Kind kind = Kind::Null;
+  std::string_view text;   // the server's text form; empty when Null
+};
 struct PgCheck {
   int64_t counted = 0, kept = -1;
-  std::vector<std::string> problems;
-  int64_t more = 0;
+  std::vector<bool> present;   // per column asked for: whether the table has it
 };
-PgCheck pgCheckTable(const FileDef& def, const ServerPlace& place, int shown, std::string& error);
+std::string pgCheckTable(const FileDef& def, const ServerPlace& place, const std::vector<std::string>& columns,
+                         PgCheck& out, const std::function<void(int64_t, const std::vector<PgStoredValue>&)>& row);
 
 // A company's files loaded onto a server in one transaction, all or none: for
 // each file its table is made afresh (it must hold no records) and filled with
