@@ -127,12 +127,17 @@ TEST_F(SharedPassTest, ASearchFindsTheFirstMatchAcrossChunkEnds) {
   for (const Case& c : cases) {
     const int64_t want = firstMatch(text, c.needle, c.from);
     for (uint64_t chunk : {1, 13, 256, 5000}) {
-      // From a file not read at all, and from one whose lines are all indexed.
-      for (bool indexedFirst : {false, true}) {
+      // From a file not read at all, one whose first lines are indexed (the
+      // pass walks those again, then new ones), and one wholly indexed.
+      for (int64_t indexedFirst : {int64_t{0}, int64_t{90}, INT64_MAX}) {
         viewShared(text, 4, chunk);
         std::string buffer;
-        if (indexedFirst) {
+        if (indexedFirst == INT64_MAX) {
           ASSERT_EQ(VIEWREAD__(INT64_MAX, buffer, 1, 1, linesKnown, endKnown), 0);
+        } else if (indexedFirst > 0) {
+          ASSERT_EQ(VIEWREAD__(indexedFirst, buffer, 1, 1, linesKnown, endKnown), 1);
+          ASSERT_EQ(linesKnown, indexedFirst);
+          ASSERT_EQ(endKnown, 0);
         }
         const int64_t found = VIEWSEARCH__(c.needle, c.from, linesKnown, endKnown);
         EXPECT_EQ(found, want) << c.needle << " from " << c.from << ", chunk " << chunk << ", indexed " << indexedFirst;
