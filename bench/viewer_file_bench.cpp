@@ -5,7 +5,8 @@
 // `viewer_file_bench MB` or VIEWER_BENCH_MB=MB says otherwise (it needs about
 // twice that free in /tmp, for the report and its disk form). The file is read
 // once first, so every run reads from the page cache. VIEWER_BENCH_QUICK=1
-// measures the indexing and the search only.
+// measures the indexing and the search only; VIEWER_BENCH_THREADS=N caps the
+// threads of the viewer's passes (1: the one-thread path).
 //   index_to_end        VIEWOPEN__ and reading to past the last line (what
 //                       Ctrl-PgDn does), against `wc -l`: newline counting at
 //                       memchr speed (goal <= 1.0 for the whole viewer, of
@@ -179,6 +180,11 @@ int main(int argc, char** argv) {
   fs::current_path(dir);
   const std::string report = "REPORT.TXT", disk = "DISK.TXT", work = "WORK.TXT";
   const bool quick = std::getenv("VIEWER_BENCH_QUICK") != nullptr;
+  if (const char* env = std::getenv("VIEWER_BENCH_THREADS")) {
+    viewer::ViewFile::Parallel parallel = viewer::ViewFile::defaultParallel();
+    parallel.threads = static_cast<unsigned>(std::max(1, std::atoi(env)));
+    viewer::viewedFile().setParallel(parallel);
+  }
   generate(report, static_cast<uint64_t>(mb) << 20, false);
   if (!quick) generate(disk, static_cast<uint64_t>(mb) << 20, true);
   const uint64_t size = readAll(report);

@@ -22,8 +22,8 @@
 //    failure, never a line or the end of the file in its place. A line the index
 //    knows that can no longer be read whole (the file shrank) is an error.
 //  - A long operation asks `stop` between blocks (every 256 KiB), or in a
-//    parallel pass on this thread between chunks taken in and while it waits
-//    for one, and ends with Outcome::Stopped when it says so; what was indexed
+//    shared pass between the chunks this thread walks and every 2 ms while it
+//    waits, and ends with Outcome::Stopped when it says so; what was indexed
 //    stays indexed. `stop` is only ever called on the calling thread.
 //  - Every block read makes progress or ends the operation: nothing spins.
 #pragma once
