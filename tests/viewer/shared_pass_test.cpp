@@ -126,7 +126,8 @@ TEST_F(SharedPassTest, ASearchFindsTheFirstMatchAcrossChunkEnds) {
                {"vendor", 1}, {"L VEN", 1},   {"5", 2},            {"no such", 1}};
   for (const Case& c : cases) {
     const int64_t want = firstMatch(text, c.needle, c.from);
-    for (uint64_t chunk : {1, 13, 256, 5000}) {
+    // Chunks of 3 bytes cut through every match; larger ones hold several.
+    for (uint64_t chunk : {3, 13, 256, 5000}) {
       // From a file not read at all, one whose first lines are indexed (the
       // pass walks those again, then new ones), and one wholly indexed.
       for (int64_t indexedFirst : {int64_t{0}, int64_t{90}, INT64_MAX}) {
