@@ -158,23 +158,41 @@ TEST_F(SharedPassTest, ASearchFindsTheFirstMatchAcrossChunkEnds) {
 TEST_F(SharedPassTest, APassStopsWhenAskedAndWhatItIndexedStays) {
   std::string text;
   for (int i = 0; i < 4000; ++i) text += "statement line " + std::to_string(i) + "\r\n";
-  viewShared(text, 3, 512);
-  int asked = 0;
-  auto stopAtThird = [&] { return ++asked >= 3; };
+  // The stop is asked before this thread's first chunk, but the helpers start
+  // at once and may finish a small file first: then the pass is simply done.
+  // Each outcome is checked; a stop must be seen in a few fresh passes.
+  auto stopAtOnce = [] { return true; };
   std::string buffer;
-  EXPECT_EQ(VIEWREAD__(INT64_MAX, buffer, 1, 1, linesKnown, endKnown, stopAtThird), kViewStopped);
-  EXPECT_EQ(rt::errorCode(), 0);
-  EXPECT_EQ(endKnown, 0);
-  asked = 0;
-  EXPECT_EQ(VIEWSEARCH__("no such text", 1, linesKnown, endKnown, stopAtThird), kViewStopped);
-  EXPECT_EQ(endKnown, 0);
-  // Going on without a stop finds the same lines as one reader.
-  EXPECT_EQ(VIEWREAD__(INT64_MAX, buffer, 1, 1, linesKnown, endKnown), 0);
-  EXPECT_EQ(linesKnown, 4000);
-  expectShared("after stops");
-  const std::vector<uint64_t> want = lineStarts(text);
-  for (size_t i = 0; i < want.size(); ++i)
-    ASSERT_EQ(viewer::viewedFile().lineStart(static_cast<int64_t>(i + 1)), want[i]) << i;
+  bool readStopped = false, searchStopped = false;
+  for (int attempt = 0; attempt < 20 && !(readStopped && searchStopped); ++attempt) {
+    viewShared(text, 3, 512);
+    const int16_t r = VIEWREAD__(INT64_MAX, buffer, 1, 1, linesKnown, endKnown, stopAtOnce);
+    ASSERT_EQ(rt::errorCode(), 0);
+    if (r == kViewStopped) {
+      readStopped = true;
+      EXPECT_EQ(endKnown, 0);
+    } else {
+      ASSERT_EQ(r, 0);
+      EXPECT_EQ(endKnown, 1);
+      continue;
+    }
+    const int64_t s = VIEWSEARCH__("no such text", 1, linesKnown, endKnown, stopAtOnce);
+    if (s == kViewStopped) {
+      searchStopped = true;
+      EXPECT_EQ(endKnown, 0);
+    } else {
+      EXPECT_EQ(s, 0);  // not found, the whole file walked
+    }
+    // Going on without a stop finds the same lines as one reader.
+    EXPECT_EQ(VIEWREAD__(INT64_MAX, buffer, 1, 1, linesKnown, endKnown), 0);
+    EXPECT_EQ(linesKnown, 4000);
+    expectShared("after stops");
+    const std::vector<uint64_t> want = lineStarts(text);
+    for (size_t i = 0; i < want.size(); ++i)
+      ASSERT_EQ(viewer::viewedFile().lineStart(static_cast<int64_t>(i + 1)), want[i]) << i;
+  }
+  EXPECT_TRUE(readStopped);
+  EXPECT_TRUE(searchStopped);
 }
 
 TEST_F(SharedPassTest, AFileThatShrinksUnderAPassIsAnErrorOrAShorterFileNeverWrongLines) {
