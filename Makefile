@@ -30,8 +30,11 @@ run: build
 test-fast: build multi
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The sanitizer build runs the record-file tests on the server, not the suites
+# above them a second time (ZEPH_PG_SUITES): those run on the server in the
+# release and multi-user builds, and would make this slowest run half as long again.
 test-asan: deps
-	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZEPH_SANITIZE=ON -DZEPH_BENCH=OFF >/dev/null
+	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DZEPH_SANITIZE=ON -DZEPH_BENCH=OFF -DZEPH_PG_SUITES=OFF >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) -LE e2e
 

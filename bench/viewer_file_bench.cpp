@@ -2,13 +2,17 @@
 // same work on this machine, side by side in one run. A statement-like report
 // (vendor headings with printer-code markers, invoice lines, totals, form
 // feeds, CR LF line ends) is generated in a temporary directory: 1 GB unless
-// `viewer_file_bench MB` or VIEWER_BENCH_MB=MB says otherwise. The file is read
-// once first, so every run reads from the page cache; each figure is the min,
-// median and max of five runs, and ratios are of the medians.
+// `viewer_file_bench MB` or VIEWER_BENCH_MB=MB says otherwise (it needs about
+// twice that free in /tmp, for the report and its disk form). The file is read
+// once first, so every run reads from the page cache. VIEWER_BENCH_QUICK=1
+// measures the indexing and the search only; VIEWER_BENCH_THREADS=N caps the
+// threads of the viewer's passes (1: the one-thread path).
 //   index_to_end        VIEWOPEN__ and reading to past the last line (what
 //                       Ctrl-PgDn does), against `wc -l`: newline counting at
 //                       memchr speed (goal <= 1.0 for the whole viewer, of
-//                       which this is the file part)
+//                       which this is the file part); also the first round on
+//                       its own, and the threads the viewer's pass used (run
+//                       under `taskset -c 0,1` for what two processors give)
 //                       `less -n +G` (the peer of the whole viewer's
 //                       Ctrl-PgDn) is printed beside it: it numbers no lines
 //                       and seeks to the end, so it reads only the last pages
@@ -26,7 +30,11 @@
 //                       against `cp` of it, and against `cp` followed by
 //                       `sync FILE` (FIXFILE__ makes its copy durable before it
 //                       renames it over the report)
-// Prints `seconds NAME MIN MEDIAN MAX`, `ratio NAME VALUE`, `bytes NAME VALUE`.
+// The index and search figures come from kRounds interleaved rounds (ours,
+// then each peer, in turn): `seconds NAME MEDIAN` with `spread NAME MIN MAX
+// RUNS`, and `ratio NAME MEDIAN` of the rounds' pairs (measure.h). The others
+// print `seconds NAME MIN MEDIAN MAX` of five runs and `ratio NAME VALUE` of
+// the medians; `bytes NAME VALUE`.
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,7 +47,9 @@
 #include <string>
 #include <vector>
 
+#include "measure.h"
 #include "runtime/errors.h"
+#include "runtime/processors.h"
 #include "viewer/markers.h"
 #include "viewer/view_routines.h"
 #include "run_program.h"
@@ -50,6 +60,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 5;
+constexpr int kRounds = 9;  // of the interleaved figures
 const char* const kLastLineText = "End of statements: run 4711-ZQX";  // once, on the last line
 const char* const kSearchText = "run 4711-zqx";                         // as typed: other case
 
@@ -72,6 +83,11 @@ Figures timed(const std::function<double()>& once) {
   return {t.front(), t[t.size() / 2], t.back()};
 }
 
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "viewer_file_bench: %s failed: %s\n", what, rt::errorText().c_str());
+  std::exit(1);
+}
+
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double runTimed(const std::vector<std::string>& args) {
@@ -80,6 +96,8 @@ double runTimed(const std::vector<std::string>& args) {
   if (!bench::runQuiet(args)) return -1;
   return since(start);
 }
+
+using bench::spreadOf;
 
 void print(const char* name, const Figures& f) {
   std::printf("seconds %s %.3f %.3f %.3f\n", name, f.min, f.median, f.max);
@@ -161,27 +179,59 @@ int main(int argc, char** argv) {
   const fs::path before = fs::current_path();
   fs::current_path(dir);
   const std::string report = "REPORT.TXT", disk = "DISK.TXT", work = "WORK.TXT";
+  const bool quick = std::getenv("VIEWER_BENCH_QUICK") != nullptr;
+  if (const char* env = std::getenv("VIEWER_BENCH_THREADS")) {
+    viewer::ViewFile::Parallel parallel = viewer::ViewFile::defaultParallel();
+    parallel.threads = static_cast<unsigned>(std::max(1, std::atoi(env)));
+    viewer::viewedFile().setParallel(parallel);
+  }
   generate(report, static_cast<uint64_t>(mb) << 20, false);
-  generate(disk, static_cast<uint64_t>(mb) << 20, true);
+  if (!quick) generate(disk, static_cast<uint64_t>(mb) << 20, true);
   const uint64_t size = readAll(report);
-  readAll(disk);
+  if (!quick) readAll(disk);
   std::printf("bytes report %llu\n", static_cast<unsigned long long>(size));
 
+  // Ours and the peers in turn, round after round, each ratio of a round's
+  // pair (measure.h). The first round's index is also printed on its own: a
+  // viewer opened once pays then for its index's memory the first time.
+  std::vector<double> index, wc, search, grepI, grepF;
   int64_t lines = 0;
-  Figures index = timed([&] {
-    auto start = Clock::now();
+  viewer::ViewFile::PassCounts counts;
+  for (int round = 0; round < kRounds; ++round) {
+    {
+      auto start = Clock::now();
+      int64_t known = 0;
+      int16_t end = 0;
+      std::string buffer;
+      if (!VIEWOPEN__(report) || VIEWREAD__(INT64_MAX, buffer, 1, 80, known, end) != 0 || !end) fail("index");
+      index.push_back(since(start));
+      lines = known;
+      counts = viewer::viewedFile().passCounts();
+      VIEWCLOSE__();
+    }
+    wc.push_back(runTimed({"wc", "-l", report}));
+    {
+      auto start = Clock::now();
+      int64_t known = 0;
+      int16_t end = 0;
+      if (!VIEWOPEN__(report) || VIEWSEARCH__(kSearchText, 1, known, end) != lines) fail("search");
+      search.push_back(since(start));
+      VIEWCLOSE__();
+    }
+    grepI.push_back(runTimed({"grep", "-c", "-i", kSearchText, report}));
+    grepF.push_back(runTimed({"grep", "-c", "-F", "4711-ZQX", report}));
+  }
+  size_t indexBytes = 0;
+  Figures endScreen;
+  {
     int64_t known = 0;
     int16_t end = 0;
     std::string buffer;
-    if (!VIEWOPEN__(report)) return -1.0;
-    if (VIEWREAD__(INT64_MAX, buffer, 1, 80, known, end) != 0 || !end) return -1.0;
-    double s = since(start);
-    lines = known;
-    return s;
-  });
-  const size_t indexBytes = viewer::viewedFile().index().memoryBytes();
-  const Figures endScreen = lastScreen(lines);
-  VIEWCLOSE__();
+    if (!VIEWOPEN__(report) || VIEWREAD__(INT64_MAX, buffer, 1, 80, known, end) != 0) fail("index");
+    indexBytes = viewer::viewedFile().index().memoryBytes();
+    endScreen = lastScreen(lines);
+    VIEWCLOSE__();
+  }
   Figures smallScreen;
   {
     const std::string small = "SMALL.TXT";
@@ -193,7 +243,6 @@ int main(int argc, char** argv) {
     smallScreen = lastScreen(known);
     VIEWCLOSE__();
   }
-  Figures wc = timed([&] { return runTimed({"wc", "-l", report}); });
   // The pager in a terminal of its own (script), told to quit once it has
   // drawn the end. It numbers no lines (-n), so it never reads the whole file.
   const bool haveLess = bench::runQuiet({"sh", "-c", "command -v less && command -v script"});
@@ -204,34 +253,32 @@ int main(int argc, char** argv) {
                        report});
     });
   std::printf("lines report %lld\n", static_cast<long long>(lines));
-  print("index_to_end", index);
-  print("index_to_end_wc_l", wc);
-  std::printf("ratio index_to_end_vs_wc %.2f\n", index.median / wc.median);
+  std::printf("threads viewer_pass %u (of %u usable processors)\n", counts.threads, rt::usableProcessors());
+  std::printf("chunks viewer_pass %lld fallbacks %lld\n", static_cast<long long>(counts.chunks),
+              static_cast<long long>(counts.fallbacks));
+  bench::printFigure("seconds", "index_to_end", index);
+  std::printf("seconds index_to_end_first_round %.3f\n", index.front());
+  bench::printFigure("seconds", "index_to_end_wc_l", wc);
+  bench::printRatio("index_to_end_vs_wc", index, wc);
   if (haveLess) {
     print("index_to_end_less_n_G", less);
-    std::printf("ratio index_to_end_vs_less %.2f\n", index.median / less.median);
+    std::printf("ratio index_to_end_vs_less %.2f\n", spreadOf(index).median / less.median);
   }
   std::printf("seconds last_screen %.6f %.6f %.6f\n", endScreen.min, endScreen.median, endScreen.max);
   std::printf("seconds last_screen_1mb %.6f %.6f %.6f\n", smallScreen.min, smallScreen.median, smallScreen.max);
   std::printf("bytes index_per_million_lines %.0f\n", static_cast<double>(indexBytes) * 1e6 / static_cast<double>(lines));
 
-  Figures search = timed([&] {
-    auto start = Clock::now();
-    int64_t known = 0;
-    int16_t end = 0;
-    if (!VIEWOPEN__(report)) return -1.0;
-    int64_t found = VIEWSEARCH__(kSearchText, 1, known, end);
-    double s = since(start);
-    VIEWCLOSE__();
-    return found == lines ? s : -1.0;
-  });
-  Figures grepI = timed([&] { return runTimed({"grep", "-c", "-i", kSearchText, report}); });
-  Figures grepF = timed([&] { return runTimed({"grep", "-c", "-F", "4711-ZQX", report}); });
-  print("search_last_line", search);
-  print("search_last_line_grep_c_i", grepI);
-  print("search_last_line_grep_c_F", grepF);
-  std::printf("ratio search_last_line_vs_grep_i %.2f\n", search.median / grepI.median);
-  std::printf("ratio search_last_line_vs_grep_F %.2f\n", search.median / grepF.median);
+  bench::printFigure("seconds", "search_last_line", search);
+  bench::printFigure("seconds", "search_last_line_grep_c_i", grepI);
+  bench::printFigure("seconds", "search_last_line_grep_c_F", grepF);
+  bench::printRatio("search_last_line_vs_grep_i", search, grepI);
+  bench::printRatio("search_last_line_vs_grep_F", search, grepF);
+  if (quick) {
+    std::error_code ec;
+    fs::current_path(before, ec);
+    fs::remove_all(dir, ec);
+    return 0;
+  }
 
   // Each run cleans a fresh copy; the copy made for FIXFILE__ is the cp run.
   Figures cp, fix;

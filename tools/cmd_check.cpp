@@ -15,11 +15,13 @@
 // station's next open would.
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "check_balances.h"
@@ -98,19 +100,56 @@ std::map<std::string, std::string> expectedIndexes(const rt::FileDef& def) {
   return out;
 }
 
+// A stored value as the database holds it: its kind, its text form and, for a
+// whole number, the number. Values from local files and from the server are
+// tested by the same rules below.
+struct Stored {
+  enum Kind { Null, Text, Integer, Real, Other };
+  Kind kind = Null;
+  std::string_view text;
+  int64_t integer = 0;
+};
+
+Stored sqliteValue(sqlite3_stmt* st, int col) {
+  Stored v;
+  switch (sqlite3_column_type(st, col)) {   // before the text, which may convert the value
+    case SQLITE_TEXT: v.kind = Stored::Text; break;
+    case SQLITE_INTEGER: v.kind = Stored::Integer, v.integer = sqlite3_column_int64(st, col); break;
+    case SQLITE_FLOAT: v.kind = Stored::Real; break;
+    case SQLITE_NULL: v.kind = Stored::Null; break;
+    default: v.kind = Stored::Other;
+  }
+  if (const unsigned char* t = sqlite3_column_text(st, col))
+    v.text = std::string_view(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(st, col)));
+  return v;
+}
+
+Stored serverValue(const rt::PgStoredValue& p) {
+  Stored v;
+  v.text = p.text;
+  switch (p.kind) {
+    case rt::PgStoredValue::Kind::Null: v.kind = Stored::Null; break;
+    case rt::PgStoredValue::Kind::Text: v.kind = Stored::Text; break;
+    case rt::PgStoredValue::Kind::Real: v.kind = Stored::Real; break;
+    case rt::PgStoredValue::Kind::Other: v.kind = Stored::Other; break;
+    case rt::PgStoredValue::Kind::Integer: {
+      auto [end, ec] = std::from_chars(p.text.data(), p.text.data() + p.text.size(), v.integer);
+      v.kind = ec == std::errc() && end == p.text.data() + p.text.size() ? Stored::Integer : Stored::Other;
+    }
+  }
+  return v;
+}
+
 // Why a stored value does not fit its field, or empty. `scratch` is a buffer of the
 // file's layout; text is tried in it as an import would take it.
-std::string valueProblem(const rt::FieldDef& f, int field, sqlite3_stmt* st, int col,
-                         rt::Record& scratch) {
-  int type = sqlite3_column_type(st, col);
+std::string valueProblem(const rt::FieldDef& f, int field, const Stored& v, rt::Record& scratch) {
   if (f.type == rt::FieldType::String) {
-    if (type != SQLITE_TEXT) return "holds a number, not text";
-    return fieldtext::checkStored(scratch, field, text(st, col));
+    if (v.kind != Stored::Text) return "holds a number, not text";
+    return fieldtext::checkStored(scratch, field, v.text);
   }
   if (f.type == rt::FieldType::Real)
-    return type == SQLITE_FLOAT || type == SQLITE_INTEGER ? std::string() : "is not a number";
-  if (type != SQLITE_INTEGER) return "is not a whole number (" + text(st, col) + ")";
-  int64_t v = sqlite3_column_int64(st, col);
+    return v.kind == Stored::Real || v.kind == Stored::Integer ? std::string() : "is not a number";
+  if (v.kind != Stored::Integer) return "is not a whole number (" + std::string(v.text) + ")";
   int64_t lo, hi;
   switch (f.type) {
     case rt::FieldType::Byte: lo = 0, hi = 255; break;
@@ -125,27 +164,25 @@ std::string valueProblem(const rt::FieldDef& f, int field, sqlite3_stmt* st, int
       lo = -hi;
     }
   }
-  if (v < lo || v > hi) return std::to_string(v) + " does not fit " + rt::typeName(f);
+  if (v.integer < lo || v.integer > hi) return std::to_string(v.integer) + " does not fit " + rt::typeName(f);
   return {};
 }
 
 // A secret field (USER_'s PASSWORD) must be blank: anything there is a password in
 // the clear, written by another program.
-std::string secretProblem(sqlite3_stmt* st, int col) {
-  if (sqlite3_column_type(st, col) == SQLITE_TEXT && text(st, col).empty()) return {};
+std::string secretProblem(const Stored& v) {
+  if (v.kind == Stored::Text && v.text.empty()) return {};
   return "a password in the clear (zeph-data user passwd sets a new one and keeps only its hash)";
 }
 
 // The password hash column holds hashes only (or nothing): a password typed there
 // would be kept in the clear and would match nothing.
-std::string sideProblem(const rt::SideColumnDef& c, sqlite3_stmt* st, int col) {
-  const int type = sqlite3_column_type(st, col);
+std::string sideProblem(const rt::SideColumnDef& c, const Stored& v) {
   if (c.integer)
-    return type == SQLITE_INTEGER ? std::string() : "is not a whole number (" + text(st, col) + ")";
-  if (type != SQLITE_TEXT) return "holds a number, not text";
+    return v.kind == Stored::Integer ? std::string() : "is not a whole number (" + std::string(v.text) + ")";
+  if (v.kind != Stored::Text) return "holds a number, not text";
   if (c.name != data::userDef().sideColumns[data::side::UserPassHash].name) return {};
-  const std::string v = text(st, col);
-  return v.empty() || rt::looksLikePasswordHash(v)
+  return v.text.empty() || rt::looksLikePasswordHash(std::string(v.text))
              ? std::string()
              : "holds no password hash (a password in the clear?); zeph-data user passwd sets a new one";
 }
@@ -156,48 +193,76 @@ struct FileResult {
   int64_t records = -1;
 };
 
-void checkValues(const rt::FileDef& def, Db& db, Progress& progress, FileResult& r) {
-  std::vector<int> cols;
-  std::string sql = "SELECT RECNO";
+// A column of a file's table: a field (not a GROUP) or a side column.
+struct Column {
+  std::string name;
+  int field = -1;
+  const rt::SideColumnDef* side = nullptr;
+};
+
+std::vector<Column> columnsOf(const rt::FileDef& def) {
+  std::vector<Column> out;
   for (size_t i = 0; i < def.fields.size(); ++i)
-    if (def.fields[i].type != rt::FieldType::Group) {
-      cols.push_back(static_cast<int>(i));
-      sql += ", " + quotedName(def.fields[i].name);
+    if (def.fields[i].type != rt::FieldType::Group) out.push_back({def.fields[i].name, static_cast<int>(i), nullptr});
+  for (const rt::SideColumnDef& c : def.sideColumns) out.push_back({c.name, -1, &c});
+  return out;
+}
+
+// Every stored value of a file against its column, a record at a time in record
+// order; the first few problems are told, the rest counted.
+class ValueCheck {
+ public:
+  ValueCheck(const rt::FileDef& def, std::vector<Column> columns, Progress& progress, FileResult& r)
+      : def_(def), columns_(std::move(columns)), scratch_(def), progress_(progress), r_(r) {}
+  const std::vector<Column>& columns() const { return columns_; }
+
+  void row(int64_t recno, const std::vector<Stored>& values) {
+    for (size_t c = 0; c < columns_.size(); ++c) {
+      const Column& col = columns_[c];
+      const std::string why = col.side ? sideProblem(*col.side, values[c])
+                              : def_.fields[col.field].role == rt::FieldRole::Secret
+                                  ? secretProblem(values[c])
+                                  : valueProblem(def_.fields[col.field], col.field, values[c], scratch_);
+      if (why.empty()) continue;
+      if (++bad_ <= kMaxValueProblems)
+        r_.problems.push_back("record " + std::to_string(recno) + ", " + (col.side ? "column " : "field ") +
+                              col.name + ": " + why);
     }
+    if (++rows_ % 4096 == 0) progress_.update("Checking " + def_.name, rows_, r_.records);
+  }
+  void finish() {
+    if (bad_ > kMaxValueProblems)
+      r_.problems.push_back(std::to_string(bad_ - kMaxValueProblems) + " more values do not fit");
+  }
+
+ private:
+  const rt::FileDef& def_;
+  std::vector<Column> columns_;
+  rt::Record scratch_;
+  Progress& progress_;
+  FileResult& r_;
+  int64_t bad_ = 0, rows_ = 0;
+};
+
+void checkValues(const rt::FileDef& def, Db& db, Progress& progress, FileResult& r) {
   // Side columns the file has (a missing one is a key problem, reported there).
   std::set<std::string> present;
-  std::vector<const rt::SideColumnDef*> sides;
   db.query("SELECT name FROM pragma_table_info('" + def.name + "')",
            [&](sqlite3_stmt* st) { present.insert(text(st, 0)); });
-  for (const rt::SideColumnDef& c : def.sideColumns)
-    if (present.count(c.name)) {
-      sides.push_back(&c);
-      sql += ", " + quotedName(c.name);
-    }
+  std::vector<Column> columns;
+  for (Column& c : columnsOf(def))
+    if (!c.side || present.count(c.name)) columns.push_back(std::move(c));
+  std::string sql = "SELECT RECNO";
+  for (const Column& c : columns) sql += ", " + quotedName(c.name);
   sql += " FROM " + quotedName(def.name) + " ORDER BY RECNO";
-  int64_t bad = 0, rows = 0;
-  rt::Record scratch(def);
+  ValueCheck check(def, std::move(columns), progress, r);
+  std::vector<Stored> values(check.columns().size());
   std::string e = db.query(sql, [&](sqlite3_stmt* st) {
-    ++rows;
-    for (size_t c = 0; c < cols.size() + sides.size(); ++c) {
-      const int col = static_cast<int>(c) + 1;
-      std::string why = c >= cols.size()
-                            ? sideProblem(*sides[c - cols.size()], st, col)
-                        : def.fields[cols[c]].role == rt::FieldRole::Secret
-                            ? secretProblem(st, col)
-                            : valueProblem(def.fields[cols[c]], cols[c], st, col, scratch);
-      if (why.empty()) continue;
-      const std::string name = c >= cols.size() ? sides[c - cols.size()]->name
-                                                 : def.fields[cols[c]].name;
-      if (++bad <= kMaxValueProblems)
-        r.problems.push_back("record " + std::to_string(sqlite3_column_int64(st, 0)) + ", " +
-                             (c >= cols.size() ? "column " : "field ") + name + ": " + why);
-    }
-    if (rows % 4096 == 0) progress.update("Checking " + def.name, rows, r.records);
+    for (size_t c = 0; c < values.size(); ++c) values[c] = sqliteValue(st, static_cast<int>(c) + 1);
+    check.row(sqlite3_column_int64(st, 0), values);
   });
   if (!e.empty()) r.problems.push_back("cannot read the records: " + e);
-  if (bad > kMaxValueProblems)
-    r.problems.push_back(std::to_string(bad - kMaxValueProblems) + " more values do not fit");
+  check.finish();
 }
 
 void checkKeys(const rt::FileDef& def, Db& db, FileResult& r) {
@@ -247,9 +312,10 @@ void checkCount(const rt::FileDef& def, Db& db, FileResult& r) {
 }
 
 // A file on the server: its keys as the program's open tests them, the count
-// kept against the records, and the stored values against their fields. The
-// server keeps its own tables sound; there is no file integrity to check.
-FileResult checkServerFile(const rt::FileDef& def, const rt::ServerPlace& place) {
+// kept against the records, and the stored values against their fields, as
+// with local files. The server keeps its own tables sound; there is no file
+// integrity to check.
+FileResult checkServerFile(const rt::FileDef& def, const rt::ServerPlace& place, Progress& progress) {
   FileResult r;
   {
     ToolFile f(def);
@@ -260,8 +326,26 @@ FileResult checkServerFile(const rt::FileDef& def, const rt::ServerPlace& place)
     }
     if (!e.empty()) r.problems.push_back(e);
   }
-  std::string error;
-  const rt::PgCheck c = rt::pgCheckTable(def, place, kMaxValueProblems, error);
+  const std::vector<Column> all = columnsOf(def);
+  std::vector<std::string> names;
+  for (const Column& c : all) names.push_back(c.name);
+  FileResult values;   // the values' problems, told after the count's
+  std::unique_ptr<ValueCheck> check;
+  std::vector<Stored> stored;
+  rt::PgCheck c;
+  const std::string error = rt::pgCheckTable(def, place, names, c, [&](int64_t recno, const std::vector<rt::PgStoredValue>& row) {
+    if (!check) {
+      // Side columns the table lacks are a key problem, told by the open.
+      std::vector<Column> columns;
+      for (size_t i = 0; i < all.size(); ++i)
+        if (c.present[i]) columns.push_back(all[i]);
+      values.records = c.counted;
+      check = std::make_unique<ValueCheck>(def, std::move(columns), progress, values);
+    }
+    stored.resize(row.size());
+    for (size_t i = 0; i < row.size(); ++i) stored[i] = serverValue(row[i]);
+    check->row(recno, stored);
+  });
   if (!error.empty()) {
     r.problems.push_back("cannot read the table: " + error);
     return r;
@@ -269,8 +353,8 @@ FileResult checkServerFile(const rt::FileDef& def, const rt::ServerPlace& place)
   if (c.kept >= 0 && c.kept != c.counted)
     r.problems.push_back("the record count says " + std::to_string(c.kept) + " but there are " +
                          std::to_string(c.counted) + " records");
-  for (const std::string& p : c.problems) r.problems.push_back(p);
-  if (c.more > 0) r.problems.push_back("and " + std::to_string(c.more) + " more values that do not fit");
+  if (check) check->finish();
+  for (std::string& p : values.problems) r.problems.push_back(std::move(p));
   r.records = c.counted;
   return r;
 }
@@ -291,7 +375,7 @@ FileResult checkFile(const rt::FileDef& def, Progress& progress) {
     return r;
   }
   if (def.base == rt::FileBase::DriveRoot)
-    if (const rt::ServerPlace place = rt::serverPlace(); place.onServer()) return checkServerFile(def, place);
+    if (const rt::ServerPlace place = rt::serverPlace(); place.onServer()) return checkServerFile(def, place, progress);
   Db db(rt::resolvePath(def));
   if (!db.error().empty()) {
     r.problems.push_back("cannot open the database: " + db.error());
@@ -348,14 +432,18 @@ bool checkUnits() {
 
 // Stored invoices that import would refuse as duplicates: listed, not a problem
 // (--allow-duplicate-invoices lets them in on purpose).
-void listDuplicateInvoices(const rt::FileDef& def) {
+void listDuplicateInvoices() {
   constexpr size_t kShown = 20;
-  std::string error;
-  std::vector<DuplicateInvoice> dups = storedDuplicateInvoices(rt::resolvePath(def), error);
-  if (!error.empty()) {
-    std::printf("    cannot look for duplicate vendor invoices: %s\n", error.c_str());
+  const StoredDuplicates stored = storedDuplicateInvoices();
+  if (stored.keysDiffer) {   // a problem of the file's, told already
+    std::printf("    duplicate vendor invoices are looked for once the keys are rebuilt\n");
     return;
   }
+  if (!stored.error.empty()) {
+    std::printf("    cannot look for duplicate vendor invoices: %s\n", stored.error.c_str());
+    return;
+  }
+  const std::vector<DuplicateInvoice>& dups = stored.found;
   if (dups.empty()) return;
   std::printf("    %zu vendor invoice number%s on more than one invoice:\n", dups.size(),
               dups.size() == 1 ? "" : "s");
@@ -426,7 +514,7 @@ int cmdCheck(const CommandLine& cl) {
     } else {
       std::printf("%sok\n", head.c_str());
     }
-    if (def->name == "ORDERAP" && r.records > 0 && !rt::serverPlace().onServer()) listDuplicateInvoices(*def);
+    if (def == &data::orderapDef() && r.records > 0) listDuplicateInvoices();
   }
   if (!reportPlaceholders(cl.option("remove-placeholders").has_value())) ++bad;
   if (bad) std::printf("%d file%s with problems\n", bad, bad == 1 ? "" : "s");

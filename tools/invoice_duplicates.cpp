@@ -1,41 +1,54 @@
 #include "invoice_duplicates.h"
 
-#include <sqlite3.h>
+#include <algorithm>
+#include <map>
 
-std::vector<DuplicateInvoice> storedDuplicateInvoices(const std::string& path, std::string& error) {
-  std::vector<DuplicateInvoice> out;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    error = db ? sqlite3_errmsg(db) : "cannot open";
-    sqlite3_close(db);
+#include "data/records_defs.h"
+#include "runtime/errors.h"
+#include "runtime/sqlite_values.h"
+#include "tool_files.h"
+
+StoredDuplicates storedDuplicateInvoices() {
+  StoredDuplicates out;
+  ToolFile f(data::orderapDef());
+  if (std::string e = f.open(rt::OpenMode::Shared); !e.empty()) {
+    out.error = e;
+    out.keysDiffer = rt::errorCode() == rt::KeysMustBeRebuilt;
     return out;
   }
-  sqlite3_busy_timeout(db, 5000);
-  const char* sql =
-      "SELECT a.\"CUS_CODE\", a.\"INVOICENUM\", a.\"ORDER\" FROM \"ORDERAP\" AS a JOIN "
-      "(SELECT \"CUS_CODE\", \"INVOICENUM\" FROM \"ORDERAP\" WHERE \"CUS_CODE\" <> '' AND \"INVOICENUM\" <> 0 "
-      "GROUP BY 1, 2 HAVING count(*) > 1) AS d USING (\"CUS_CODE\", \"INVOICENUM\") "
-      "ORDER BY a.\"CUS_CODE\", a.\"INVOICENUM\", a.\"RECNO\"";
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-    error = sqlite3_errmsg(db);
-    sqlite3_close(db);
-    return out;
+  const rt::FileDef& def = f.def();
+  const int key = def.keyIndex("INVOICE"), vendor = def.fieldIndex("CUS_CODE");
+  const int number = def.fieldIndex("INVOICENUM"), order = def.fieldIndex("ORDER");
+  // Each repeating record under the first record of its vendor and number.
+  std::map<int64_t, std::vector<int64_t>> repeats;
+  for (int64_t from = 1;;) {
+    const rt::RecordFile::Repeat r = f.file().firstRepeat(key, {vendor}, from);
+    if (rt::errorCode() != 0) {
+      out.error = lastError();
+      return out;
+    }
+    if (r.record == 0) break;
+    repeats[r.earlier].push_back(r.record);
+    from = r.record + 1;
   }
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    const unsigned char* v = sqlite3_column_text(st, 0);
-    std::string vendor = v ? reinterpret_cast<const char*>(v) : "";
-    const int64_t invoice = sqlite3_column_int64(st, 1);
-    if (out.empty() || out.back().vendor != vendor || out.back().invoice != invoice)
-      out.push_back({vendor, invoice, {}});
-    out.back().orders.push_back(sqlite3_column_int64(st, 2));
+  for (const auto& [first, later] : repeats) {
+    DuplicateInvoice d;
+    for (size_t i = 0; i <= later.size(); ++i) {
+      f.file().get(i == 0 ? first : later[i - 1]);
+      if (rt::errorCode() != 0) {
+        out.error = lastError();
+        out.found.clear();
+        return out;
+      }
+      d.orders.push_back(f.rec().getInt(order));
+    }
+    rt::sqlite::storageText(f.rec().getString(vendor), d.vendor);
+    d.invoice = f.rec().getInt(number);
+    out.found.push_back(std::move(d));
   }
-  if (rc != SQLITE_DONE) {
-    error = sqlite3_errmsg(db);
-    out.clear();
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
+  // Vendor codes in the order of their stored text (bytes of UTF-8), as keys order them.
+  std::sort(out.found.begin(), out.found.end(), [](const DuplicateInvoice& a, const DuplicateInvoice& b) {
+    return a.vendor != b.vendor ? a.vendor < b.vendor : a.invoice < b.invoice;
+  });
   return out;
 }

@@ -8,11 +8,19 @@
 #include <vector>
 
 struct DuplicateInvoice {
-  std::string vendor;
+  std::string vendor;            // as stored (UTF-8, trailing blanks removed)
   int64_t invoice = 0;
   std::vector<int64_t> orders;   // the invoices' order numbers, in record order
 };
 
-// The stored duplicates of the ORDERAP database at `path`, by vendor and invoice
-// number; `error` is set (and nothing returned) when it cannot be read.
-std::vector<DuplicateInvoice> storedDuplicateInvoices(const std::string& path, std::string& error);
+// The stored duplicates of the company's ORDERAP, by vendor and invoice number,
+// read through the file's storage (local file or server table alike) by the
+// rule import applies. `error` says why they could not be read (nothing is
+// found then); `keysDiffer` when that is because the file's keys must be
+// rebuilt first.
+struct StoredDuplicates {
+  std::vector<DuplicateInvoice> found;
+  std::string error;
+  bool keysDiffer = false;
+};
+StoredDuplicates storedDuplicateInvoices();

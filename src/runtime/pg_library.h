@@ -15,7 +15,7 @@ namespace rt {
   X(PQconnectdbParams) X(PQstatus) X(PQerrorMessage) X(PQfinish) X(PQsetNoticeProcessor) X(PQbackendPID)     \
   X(PQtransactionStatus) X(PQexec) X(PQexecParams) X(PQprepare) X(PQexecPrepared) X(PQgetResult) X(PQclear)  \
   X(PQresultStatus) X(PQresultErrorMessage) X(PQresultErrorField) X(PQcmdStatus) X(PQntuples) X(PQgetvalue) \
-  X(PQgetlength) X(PQgetisnull) X(PQputCopyData) X(PQputCopyEnd)
+  X(PQgetlength) X(PQgetisnull) X(PQputCopyData) X(PQputCopyEnd) X(PQftype) X(PQnfields)
 
 struct PgCalls {
 #define ZEPH_PG_CALL_FIELD(name) decltype(&::name) name = nullptr;

@@ -1238,15 +1238,23 @@ int PgStorage::writeAdd(PGconn* c, bool inUnit, const Record& rec, int64_t& recn
     // A file that reuses numbers gives a new record the number after the highest
     // (a deleted last record's comes back, as in the SQLite files); when another
     // station takes that number first, the insert does nothing and is tried again.
+    // The column's own numbers (another program's INSERT without a RECNO) are
+    // moved past such a number, or that program's next insert would be refused
+    // a number already given.
+    std::string advance;
     if (def_.reuse) {
       cols = "\"RECNO\"," + cols;
       params = "(SELECT coalesce(max(\"RECNO\"), 0) + 1 FROM " + table_ + ")," + params;
+      const std::string seq = "pg_get_serial_sequence(" + literal(table_) + ", 'RECNO')";
+      advance = ", s AS (SELECT setval(" + seq + ", a.\"RECNO\") FROM a WHERE a.\"RECNO\" > coalesce("
+                "pg_sequence_last_value(" + seq + "::regclass), 0))";
     }
     insert_.sql = "WITH g AS (SELECT ($" + std::to_string(n + 1) + " OR pg_try_advisory_xact_lock_shared($" +
                   std::to_string(n + 2) + ", -1)) AS f), a AS (INSERT INTO " + table_ + " (" + cols +
                   ") SELECT " + params + " FROM g WHERE g.f" +
-                  (def_.reuse ? " ON CONFLICT (\"RECNO\") DO NOTHING" : "") +
-                  " RETURNING \"RECNO\") SELECT g.f, (SELECT \"RECNO\" FROM a) FROM g";
+                  (def_.reuse ? " ON CONFLICT (\"RECNO\") DO NOTHING" : "") + " RETURNING \"RECNO\")" + advance +
+                  " SELECT g.f, (SELECT \"RECNO\" FROM a)" + (def_.reuse ? ", (SELECT count(*) FROM s)" : "") +
+                  " FROM g";
   }
   Params p;
   recordParams(rec, p);
@@ -1651,57 +1659,84 @@ bool pgTableExists(const FileDef& def, const ServerPlace& place, std::string& er
   return exists;
 }
 
-PgCheck pgCheckTable(const FileDef& def, const ServerPlace& place, int shown, std::string& error) {
-  PgCheck out;
-  error.clear();
-  PGconn* c = connectTo(place.url, error);
-  if (!c) return out;
-  const std::string schema = ident(place.schema);
-  const std::string table = schema + "." + ident(def.name);
-  auto one = [&](const std::string& sql, int64_t& v) {
-    PGresult* r = pq().PQexec(c, sql.c_str());
-    const bool ok = pq().PQresultStatus(r) == PGRES_TUPLES_OK;
-    if (!ok && error.empty()) error = trimmed(pq().PQresultErrorMessage(r));
-    if (ok && pq().PQntuples(r) > 0) v = std::strtoll(pq().PQgetvalue(r, 0, 0), nullptr, 10);
-    pq().PQclear(r);
-    return ok;
-  };
-  pq().PQclear(pq().PQexec(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-  one("SELECT count(*) FROM " + table, out.counted);
-  int64_t kept = -1;
-  if (one("SELECT n FROM " + schema + "." + ident(def.name + "_RECORDS"), kept)) out.kept = kept;
-  else error.clear();   // no count table: the keys must be rebuilt, which the open tells
-  for (const FieldDef& f : def.fields) {
-    if (f.type == FieldType::Group || f.type == FieldType::Real) continue;
-    const std::string col = ident(f.name);
-    std::string bad, why;
-    if (f.type == FieldType::String) {
-      bad = "length(" + col + ") > " + std::to_string(f.size);
-      why = "is longer than " + typeName(f);
-    } else {
-      bad = col + " < " + std::to_string(rt::fieldMin(f)) + " OR " + col + " > " + std::to_string(rt::fieldMax(f));
-      why = "does not fit " + typeName(f);
-    }
-    PGresult* r = pq().PQexec(c, ("SELECT \"RECNO\", " + col + "::text FROM " + table + " WHERE " + bad +
-                             " ORDER BY \"RECNO\"").c_str());
-    if (pq().PQresultStatus(r) != PGRES_TUPLES_OK) {
-      if (error.empty()) error = trimmed(pq().PQresultErrorMessage(r));
-      pq().PQclear(r);
-      break;
-    }
-    for (int i = 0; i < pq().PQntuples(r); ++i) {
-      if (static_cast<int>(out.problems.size()) >= shown) {
-        ++out.more;
-        continue;
-      }
-      out.problems.push_back("record " + std::string(pq().PQgetvalue(r, i, 0)) + ", " + f.name + ": " +
-                             pq().PQgetvalue(r, i, 1) + " " + why);
-    }
-    pq().PQclear(r);
+namespace {
+
+// How check tells a result column's values apart, by the column type's OID.
+PgStoredValue::Kind storedKind(Oid type) {
+  switch (type) {
+    case 25: case 1042: case 1043: case 19: return PgStoredValue::Kind::Text;   // text, char, varchar, name
+    case 20: case 21: case 23: return PgStoredValue::Kind::Integer;             // bigint, smallint, integer
+    case 700: case 701: case 1700: return PgStoredValue::Kind::Real;            // real, double, numeric
+    default: return PgStoredValue::Kind::Other;
   }
-  pq().PQclear(pq().PQexec(c, "COMMIT"));
-  pq().PQfinish(c);
-  return out;
+}
+
+}  // namespace
+
+std::string pgCheckTable(const FileDef& def, const ServerPlace& place, const std::vector<std::string>& columns,
+                         PgCheck& out, const std::function<void(int64_t, const std::vector<PgStoredValue>&)>& row) {
+  out = PgCheck();
+  if (!place.problem.empty()) return place.problem;
+  std::string error;
+  PGconn* c = connectTo(place.url, error);
+  if (!c) return error;
+  const std::string table = ident(place.schema) + "." + ident(def.name);
+  // Runs a statement of the check; false (with `error`, the first one kept) when it fails.
+  auto run = [&](const std::string& sql, Result& r, const std::vector<std::string>& params = {}) {
+    std::vector<const char*> vals;
+    for (const std::string& v : params) vals.push_back(v.c_str());
+    r = Result(pq().PQexecParams(c, sql.c_str(), static_cast<int>(vals.size()), nullptr, vals.data(), nullptr,
+                                 nullptr, 0));
+    if (r.ok()) return true;
+    if (error.empty()) error = trimmed(r.r ? pq().PQresultErrorMessage(r.r) : pq().PQerrorMessage(c));
+    return false;
+  };
+  auto finish = [&]() {
+    pq().PQclear(pq().PQexec(c, "ROLLBACK"));   // read only: nothing to keep
+    pq().PQfinish(c);
+    return error;
+  };
+  Result r;
+  if (!run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", r)) return finish();
+  if (!run("SELECT count(*) FROM " + table, r)) return finish();
+  out.counted = std::strtoll(r.at(0, 0), nullptr, 10);
+  // A missing count table is no failure of the check: the open reports it.
+  if (!run("SAVEPOINT counted", r)) return finish();
+  if (run("SELECT n FROM " + ident(place.schema) + "." + ident(def.name + "_RECORDS"), r)) {
+    if (r.rows() > 0) out.kept = std::strtoll(r.at(0, 0), nullptr, 10);
+  } else {
+    error.clear();
+    if (!run("ROLLBACK TO SAVEPOINT counted", r)) return finish();
+  }
+  if (!run("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0 AND NOT attisdropped",
+           r, {table}))
+    return finish();
+  std::vector<std::string> has;
+  for (int i = 0; i < r.rows(); ++i) has.emplace_back(r.at(i, 0));
+  std::string select = "SELECT \"RECNO\"";
+  for (const std::string& col : columns) {
+    out.present.push_back(std::find(has.begin(), has.end(), col) != has.end());
+    if (out.present.back()) select += ", " + ident(col);
+  }
+  // A cursor, so that a large table is read a batch at a time.
+  if (!run("DECLARE check_rows NO SCROLL CURSOR FOR " + select + " FROM " + table + " ORDER BY \"RECNO\"", r))
+    return finish();
+  std::vector<PgStoredValue> values;
+  for (;;) {
+    if (!run("FETCH " + std::to_string(kLargestBatch) + " FROM check_rows", r)) return finish();
+    const int n = r.rows(), width = pq().PQnfields(r.r);
+    for (int i = 0; i < n; ++i) {
+      values.assign(static_cast<size_t>(width - 1), PgStoredValue{});
+      for (int k = 1; k < width; ++k) {
+        if (pq().PQgetisnull(r.r, i, k)) continue;
+        values[static_cast<size_t>(k - 1)] = {storedKind(pq().PQftype(r.r, k)),
+                                              std::string_view(r.at(i, k), static_cast<size_t>(r.len(i, k)))};
+      }
+      row(std::strtoll(r.at(i, 0), nullptr, 10), values);
+    }
+    if (n < kLargestBatch) break;
+  }
+  return finish();
 }
 
 namespace {

@@ -75,6 +75,12 @@ std::unique_ptr<TerminalScreen> TerminalScreen::start(FILE* out, FILE* in, const
   ts->tooSmall_ = ts->rows_ < kRows || ts->cols_ < kCols;
   curs_set(0);
   ts->shownCursor_ = 0;
+  // Until the first endwin() the curses library flushes its output after every
+  // cursor move of an update (it takes such moves for a bare terminfo program's),
+  // so a full screen would go out in dozens of small writes. Ending curses once,
+  // before anything is drawn, puts it in its running state: the first update
+  // resumes the program's modes and every later update goes out in one write.
+  endwin();
   if (ts->tooSmall_) {
     ts->showTooSmall();
   } else {

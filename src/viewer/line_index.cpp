@@ -1,5 +1,8 @@
 #include "viewer/line_index.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace viewer {
 
 // Uninitialised on purpose: every entry is written before it is read.
@@ -9,19 +12,28 @@ void LineIndex::addBlock() {
 }
 
 void LineIndex::appendAll(const uint16_t* lengths, size_t n) {
+  // A block's worth at a time: the lengths copied as they are, and the start
+  // of each group that begins among them summed from the lengths before it.
   auto count = static_cast<uint64_t>(count_);
   uint64_t end = end_;
-  Block* block = last_;
-  for (size_t i = 0; i < n; ++i) {
-    const uint64_t inBlock = count & (kBlockLines - 1);
-    if (inBlock == 0) {
-      addBlock();
-      block = last_;
+  while (n > 0) {
+    uint64_t inBlock = count & (kBlockLines - 1);
+    if (inBlock == 0) addBlock();
+    Block& block = *last_;
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(n, kBlockLines - inBlock));
+    std::memcpy(block.length + inBlock, lengths, take * sizeof(uint16_t));
+    for (size_t i = 0; i < take;) {
+      if (inBlock % kGroup == 0) block.groupStart[inBlock / kGroup] = end;
+      const size_t run = static_cast<size_t>(std::min<uint64_t>(take - i, kGroup - inBlock % kGroup));
+      uint32_t sum = 0;  // at most 64 lengths of 65,535
+      for (size_t j = 0; j < run; ++j) sum += lengths[i + j];
+      end += sum;
+      i += run;
+      inBlock += run;
     }
-    if (inBlock % kGroup == 0) block->groupStart[inBlock / kGroup] = end;
-    block->length[inBlock] = lengths[i];
-    end += lengths[i];
-    ++count;
+    lengths += take;
+    n -= take;
+    count += take;
   }
   count_ = static_cast<int64_t>(count);
   end_ = end;
@@ -35,6 +47,23 @@ uint64_t LineIndex::start(int64_t line) const {
   uint64_t offset = block.groupStart[first / kGroup];
   for (uint64_t j = first; j < inBlock; ++j) offset += block.length[j];
   return offset;
+}
+
+int64_t LineIndex::lineFrom(uint64_t offset) const {
+  if (offset >= end_) return count_ + 1;
+  // The last group that starts at or before the offset, then its lines.
+  const uint64_t groups = (static_cast<uint64_t>(count_) + kGroup - 1) / kGroup;
+  auto groupStart = [&](uint64_t g) { return blocks_[g / (kBlockLines / kGroup)]->groupStart[g % (kBlockLines / kGroup)]; };
+  uint64_t lo = 0, hi = groups;  // groupStart(lo) <= offset < groupStart(hi)
+  while (hi - lo > 1) {
+    const uint64_t mid = lo + (hi - lo) / 2;
+    (groupStart(mid) <= offset ? lo : hi) = mid;
+  }
+  const Block& block = *blocks_[lo / (kBlockLines / kGroup)];
+  uint64_t i = lo * kGroup;
+  uint64_t at = groupStart(lo);
+  while (at < offset) at += block.length[i++ % kBlockLines];
+  return static_cast<int64_t>(i + 1);
 }
 
 void LineIndex::clear() {

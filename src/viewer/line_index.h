@@ -34,6 +34,8 @@ class LineIndex {
   void appendAll(const uint16_t* lengths, size_t n);
   int64_t count() const { return count_; }
   uint64_t start(int64_t line) const;  // 1 <= line <= count()
+  // The first line that starts at or after `offset`; count() + 1 when none does.
+  int64_t lineFrom(uint64_t offset) const;
   uint64_t end() const { return end_; }
   void clear();
   size_t memoryBytes() const;          // what the index holds allocated

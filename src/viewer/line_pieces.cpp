@@ -45,6 +45,19 @@ Piece nextPiece(const uint8_t* b, size_t n, bool atEof) {
   return {kReadLimit, kReadLimit};
 }
 
+SureEnd sureLineEnd(const uint8_t* b, size_t lf, size_t n, bool atEof, size_t& start) {
+  size_t q = lf + 1;
+  while (q < n && b[q] == kCr && q - lf <= kMaxCrRun) ++q;
+  if (q - lf > kMaxCrRun) return SureEnd::No;
+  if (q == n) {
+    if (!atEof) return SureEnd::Undecided;
+  } else if (b[q] == kMarkerFill) {  // b[q] is no carriage return here
+    return SureEnd::No;
+  }
+  start = q;
+  return SureEnd::Yes;
+}
+
 void lineWindow(std::string_view content, int64_t startColumn, int64_t width, std::string& out) {
   out.clear();
   if (width < 1) return;

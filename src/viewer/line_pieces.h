@@ -46,6 +46,17 @@ struct Piece {
 // with fewer bytes it may ask for more. An empty rest of the file is no line.
 Piece nextPiece(const uint8_t* b, size_t n, bool atEof);
 
+// Whether the line feed at b[lf] ends a line whatever line it is in, so that a
+// line surely starts after it, wherever the reading began: it begins no marker,
+// is followed by fewer than kMaxCrRun carriage returns (a line of at most 1023
+// bytes with them stays far below the longest line) and then by a byte that is
+// neither a carriage return nor a marker's fill, or by the end of the file.
+// Yes gives that start in `start`; Undecided when the `n` bytes given end
+// before it is known (never with atEof).
+inline constexpr size_t kMaxCrRun = 16;
+enum class SureEnd { No, Yes, Undecided };
+SureEnd sureLineEnd(const uint8_t* b, size_t lf, size_t n, bool atEof, size_t& start);
+
 // The window of a line's content from startColumn (1 = the first), `width`
 // bytes, padded with blanks. A width below 1 gives an empty window.
 void lineWindow(std::string_view content, int64_t startColumn, int64_t width, std::string& out);

@@ -3,16 +3,28 @@
 //
 // Reading goes in blocks of 256 KiB (small enough to stay in a core's cache
 // between the read and the look at its bytes) from where the index ends: a
-// block's line feeds are found 64 at a time (byte_masks.h) and its lines indexed
-// together, so indexing a file runs near the speed of reading it. The index may thus run ahead of the line asked for by up to a
-// block; what the caller is told of the file (view_routines.h) does not.
+// block's line feeds are found 64 at a time and its lines indexed together
+// (block_lines.h), so indexing a file runs near the speed of reading it.
+//
+// A long pass (indexing far ahead, a search) over a large file is shared among
+// threads (view_pass.cpp): the bytes ahead are cut into chunks that threads
+// read and walk side by side, each from the first place in its chunk where a
+// line surely starts (sureLineEnd), and their lines are taken into the index
+// in order, the first match of a search winning. Lines are the same as one
+// reader finds; a chunk whose lines do not join the ones before it (which
+// cannot happen unless the file changes under the pass) is read again on this
+// thread. The index may thus run ahead of the line asked for by up to a block,
+// or a pass's chunks in hand; what the caller is told of the file
+// (view_routines.h) does not.
 //
 // Guarantees:
 //  - Every operation that reads returns Outcome::Error with the status of the
 //    failure, never a line or the end of the file in its place. A line the index
 //    knows that can no longer be read whole (the file shrank) is an error.
-//  - A long operation asks `stop` between blocks (every 256 KiB) and ends with
-//    Outcome::Stopped when it says so; what was indexed stays indexed.
+//  - A long operation asks `stop` between blocks (every 256 KiB), or in a
+//    shared pass between the chunks this thread walks and every 2 ms while it
+//    waits, and ends with Outcome::Stopped when it says so; what was indexed
+//    stays indexed. `stop` is only ever called on the calling thread.
 //  - Every block read makes progress or ends the operation: nothing spins.
 #pragma once
 #include <cstdint>
@@ -22,14 +34,12 @@
 #include <vector>
 
 #include "runtime/binary_file.h"
+#include "viewer/block_lines.h"
 #include "viewer/line_index.h"
 
 namespace viewer {
 
 using StopCheck = std::function<bool()>;
-
-// The bytes of one read; copy() hands on pieces of this size.
-inline constexpr size_t kViewBlock = size_t{256} << 10;
 
 enum class Outcome { Done, PastEnd, Error, Stopped };
 
@@ -75,6 +85,32 @@ class ViewFile {
   // The content of the line that starts at `start` and ends at `end` (from a Tail).
   rt::FileStatus contentAt(uint64_t start, uint64_t end, std::string& out);
 
+  // How passes are shared among threads: at most `threads` at once (1: this
+  // thread alone), `chunk` bytes each at a time, and only for a pass over at
+  // least `minBytes` (smaller ones run here). The default counts the usable
+  // processors (rt::usableProcessors), up to kMaxThreads.
+  struct Parallel {
+    unsigned threads = 1;
+    uint64_t chunk = uint64_t{2} << 20;
+    uint64_t minBytes = uint64_t{16} << 20;
+  };
+  static constexpr unsigned kMaxThreads = 16;
+  static Parallel defaultParallel();
+  void setParallel(const Parallel& parallel) { parallel_ = parallel; }
+  const Parallel& parallel() const { return parallel_; }
+
+  // What the shared passes since open() did (for tests and benchmarks): the
+  // passes, the threads of the last one, the chunks taken in, and the passes
+  // that left the rest to this thread because a chunk did not join the one
+  // before it (none unless the file changes under them).
+  struct PassCounts {
+    int64_t passes = 0;
+    unsigned threads = 0;
+    int64_t chunks = 0;
+    int64_t fallbacks = 0;
+  };
+  const PassCounts& passCounts() const { return passCounts_; }
+
   int64_t lines() const { return index_.count(); }
   bool endFound() const { return endFound_; }
   uint64_t lineStart(int64_t line) const { return index_.start(line); }
@@ -83,31 +119,28 @@ class ViewFile {
   const rt::BinaryFile& file() const { return file_; }
 
  private:
-  struct Span {
-    size_t start;     // in the block
-    size_t content;
-  };
   // Reads the block at where line `first` starts, indexing its lines as
-  // needed, and (with `listLines`) lists its whole lines in spans_. PastEnd
-  // when the file ends before line `first`.
-  Outcome readBlock(int64_t first, bool listLines, rt::FileStatus& status);
-  // The lines of the block read last, again from its bytes, as readBlock.
-  Outcome walkBlock(int64_t first, bool listLines, rt::FileStatus& status);
-  // Whether a listed line of the block holds upperText, whose byte at `rare`
-  // has its places in candidates_ (npos: every line compared by its shown
-  // text); `hit` is the line's number in the block from 0.
-  bool blockHits(std::string_view upperText, size_t rare, int64_t& hit);
+  // needed. PastEnd when the file ends before line `first`.
+  Outcome readBlock(int64_t first, rt::FileStatus& status);
+  // Whether a pass from the index's end to line `line`, or over the rest of
+  // the file from line `from` (line 0), is worth sharing among threads.
+  bool worthSharing(int64_t line, int64_t from);
+
+  // A pass shared among threads (view_pass.cpp) over the lines from `first`:
+  // until the index holds line `target`, or with `text` until a line holds it
+  // (`found`) or the end. Fallback when it ended early and left the rest to
+  // this thread, from line `next`.
+  enum class Pass { Done, PastEnd, Error, Stopped, Fallback };
+  Pass sharedPass(int64_t first, int64_t target, const SearchText* text, int64_t& found, int64_t& next,
+                  rt::FileStatus& status, const StopCheck& stop);
 
   rt::BinaryFile file_;
   LineIndex index_;
   bool endFound_ = false;
-  std::vector<uint8_t> block_;
-  size_t blockRead_ = 0;    // the bytes read into the block
-  size_t blockBytes_ = 0;   // the bytes of the block's whole lines
-  int64_t blockLines_ = 0;
-  std::vector<Span> spans_;
-  std::vector<uint64_t> masks_;       // the block's line feeds
-  std::vector<uint64_t> candidates_;  // a search's candidate bytes
+  Parallel parallel_ = defaultParallel();
+  PassCounts passCounts_;
+  BlockLines reader_;
+  BlockLines::Walk walked_;  // the lines of the block read last
   std::string scratch_;
 };
 

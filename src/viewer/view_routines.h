@@ -18,9 +18,10 @@
 // Errors: every routine clears the run time's last error (errors.h) when it
 // succeeds and sets it when it fails, and then says so in its result: a read
 // error is never given as a line or as the end of the file. The reading
-// routines take an optional `stop`, asked every 256 KiB of reading: when it
-// returns true the routine ends with kViewStopped (the viewer's Esc), leaving
-// the last error clear.
+// routines take an optional `stop`, asked on the calling thread every 256 KiB
+// of reading (every few milliseconds at most when a long pass is shared among
+// threads, view_file.h): when it returns true the routine ends with
+// kViewStopped (the viewer's Esc), leaving the last error clear.
 #pragma once
 #include <cstdint>
 #include <string>

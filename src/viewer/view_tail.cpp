@@ -9,23 +9,15 @@
 namespace viewer {
 namespace {
 
-constexpr uint8_t kLf = 10, kCr = 13;
-// Carriage returns after a line feed that still make a sure line start: a line
-// of at most 1023 bytes with them stays far below the longest line (65,535).
-constexpr size_t kMaxCrRun = 16;
-
 // The first place in b[from, n) where a line surely starts, given that b[n] is
 // the end of the file; n when there is none.
 size_t sureStart(const uint8_t* b, size_t from, size_t n) {
   for (size_t p = from; p < n;) {
-    const void* hit = std::memchr(b + p, kLf, n - p);
+    const void* hit = std::memchr(b + p, '\n', n - p);
     if (!hit) return n;
     const size_t lf = static_cast<size_t>(static_cast<const uint8_t*>(hit) - b);
-    size_t q = lf + 1;
-    while (q < n && b[q] == kCr && q - lf <= kMaxCrRun) ++q;
-    // Not a marker's first byte (code 10 or 13 before 0xFF), and the run of
-    // carriage returns has ended.
-    if (q - lf <= kMaxCrRun && (q == n || (b[q] != kMarkerFill && b[q] != kCr))) return q;
+    size_t start = 0;
+    if (sureLineEnd(b, lf, n, true, start) == SureEnd::Yes) return start;
     p = lf + 1;
   }
   return n;

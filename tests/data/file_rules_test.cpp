@@ -6,6 +6,7 @@
 
 #include "data/records.h"
 #include "runtime/errors.h"
+#include "runtime/storage_place.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(FileRules, InfoAndControlCannotBeCreatedByTheProgram) {
     rt::RecordFile f(*def, r);
     f.create();
     EXPECT_EQ(rt::errorCode(), rt::NoCreateAttribute) << def->name;
-    EXPECT_FALSE(std::filesystem::exists(rt::resolvePath(*def))) << def->name;
+    EXPECT_FALSE(rt::fileStored(*def)) << def->name;
   }
 }
 

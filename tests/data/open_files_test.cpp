@@ -11,10 +11,12 @@
 #include "runtime/errors.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
+#include "runtime/storage_place.h"
 #include "services/chkerr.h"
 #include "services/globals.h"
 #include "support/frame_fixture.h"
 #include "support/program_end.h"
+#include "support/test_storage.h"
 
 namespace {
 
@@ -113,7 +115,7 @@ TEST_F(OpenFilesTest, MissingVendorsAskedYesIsCreatedEmpty) {
   EXPECT_TRUE(VENDORS.isOpen());
   EXPECT_EQ(VENDORS.records(), 0);
   EXPECT_EQ(VEN.CODE.clip(), "");
-  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir()) / "MENU/DATA/VENDORS.DAT"));
+  EXPECT_TRUE(rt::fileStored(data::vendorsDef()));
 }
 
 TEST_F(OpenFilesTest, MissingVendorsAnsweredNoEndsTheProgram) {
@@ -121,7 +123,7 @@ TEST_F(OpenFilesTest, MissingVendorsAnsweredNoEndsTheProgram) {
   int32_t here = 0;
   EXPECT_EQ(runExpectingEnd([&] { OPEN_(VENDORS, Mem.VendorsOpen, here, VEN, "VENDORS"); }), 1);
   EXPECT_NE(row(25).find("Exiting to DOS"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir()) / "MENU/DATA/VENDORS.DAT"));
+  EXPECT_FALSE(rt::fileStored(data::vendorsDef()));
   EXPECT_EQ(Mem.VendorsOpen, 0);
 }
 
@@ -136,7 +138,7 @@ TEST_F(OpenFilesTest, CreatePolicyZeroAndSilentCreateAskNothing) {
     EXPECT_EQ(here, 1);
     EXPECT_TRUE(TAXCODE.isOpen());
     CLOSE_(TAXCODE, Mem.TaxOpen, here);
-    std::filesystem::remove_all(std::filesystem::path(dir()) / "MENU");
+    testdefs::removeCompanyFiles(dir());
   }
   EXPECT_FALSE(keysLeft());  // no key was asked for
 }
@@ -338,7 +340,7 @@ TEST_F(OpenFilesTest, StartUpPassChecksCreatesAndClosesEveryFile) {
   for (rt::RecordFile* f : {&INFO, &ADS_FILE, &SHIP, &TAXCODE, &NETCODE, &PrnCtl_, &VENDORS,
                             &PRODUCTS, &CONTROL, &ORDERAP, &PAYMENTP}) {
     EXPECT_FALSE(f->isOpen()) << f->def().name;
-    EXPECT_TRUE(std::filesystem::exists(rt::resolvePath(f->def()))) << f->def().name;
+    EXPECT_TRUE(rt::fileStored(f->def())) << f->def().name;
   }
   EXPECT_EQ(Mem.VendorsOpen + Mem.InfoOpen + Rpt.PrnCtlOpen + Mem.PaymentPOpen, 0);
   EXPECT_EQ(rt::holdWaitSeconds(), rt::kDefaultHoldWaitSeconds);
@@ -347,7 +349,7 @@ TEST_F(OpenFilesTest, StartUpPassChecksCreatesAndClosesEveryFile) {
 
 TEST_F(OpenFilesTest, StartUpPassOffByDefaultAndRefusesAnUnknownShareMode) {
   G_OPENFILES();
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir()) / "MENU"));
+  EXPECT_FALSE(testdefs::anyCompanyFile(dir()));
   Mem.OpenAllAtStart = 1;
   sSingleMulti = "X";
   std::string* seen = watchScreen();

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Two stations of the multi-user build press F8 on the same vendor, again and
 # again, while another program of the package adds that vendor's invoices with
-# plain SQL; after its last invoice both press F8 at once. The stored balance
-# is then the sum of every amount due on the vendor's invoices, and neither
-# station was refused an update.
+# plain SQL (sqlite3, or psql when the company is on a server); after its last
+# invoice both press F8 at once. The stored balance is then the sum of every
+# amount due on the vendor's invoices, and neither station was refused an update.
 source "$(dirname "$0")/lib.sh"
 e2e_begin balance_stations
 multi_user_program
@@ -16,8 +16,15 @@ zeph_data import VENDORS "$E2E_DIR/vendors.csv"
 printf 'ORDER,CUS_CODE,AMTDUE\n1001,ACME,100.00\n1002,ACME,-20.00\n1003,BEST,5.00\n' >"$E2E_DIR/invoices.csv"
 zeph_data import ORDERAP "$E2E_DIR/invoices.csv"
 
-data="$E2E_DIR/MENU/DATA"
-sql() { sqlite3 -cmd ".timeout 5000" "$@"; }
+# The other program's SQL on a file: sqlite3 on the local database, or psql in
+# the company's schema on the server (the names quoted, as the server keeps them).
+if [ -n "${ZEPH_TEST_DB_FILE:-}" ]; then
+  url=$(cat "$ZEPH_TEST_DB_FILE")
+  schema=$(sed -n 's/^schema=//p' "$E2E_DIR/MENU/SERVER.CFG")
+  sql() { psql "$url" -X -qAt -v ON_ERROR_STOP=1 -c "SET search_path TO \"$schema\"" -c "$2"; }
+else
+  sql() { sqlite3 -cmd ".timeout 5000" "$E2E_DIR/MENU/DATA/$1.DAT" "$2"; }
+fi
 # The other program: one invoice per transaction, ACME's with credits among
 # them, now and then one of BEST's. Amounts in cents, as the files keep money.
 amount() { echo $(( ($1 * 7919) % 50000 - 10000 )); }
@@ -26,10 +33,10 @@ for i in $(seq 1 40); do expected=$((expected + $(amount "$i"))); done
 other_program() {
   local i
   for i in $(seq 1 40); do
-    sql "$data/ORDERAP.DAT" "INSERT INTO ORDERAP (\"ORDER\", CUS_CODE, AMTDUE) VALUES ($((2000 + i)), 'ACME', $(amount "$i"));" \
+    sql ORDERAP "INSERT INTO \"ORDERAP\" (\"ORDER\", \"CUS_CODE\", \"AMTDUE\") VALUES ($((2000 + i)), 'ACME', $(amount "$i"));" \
       || exit 1
     if [ $((i % 8)) = 0 ]; then
-      sql "$data/ORDERAP.DAT" "INSERT INTO ORDERAP (\"ORDER\", CUS_CODE, AMTDUE) VALUES ($((3000 + i)), 'BEST', 1);" || exit 1
+      sql ORDERAP "INSERT INTO \"ORDERAP\" (\"ORDER\", \"CUS_CODE\", \"AMTDUE\") VALUES ($((3000 + i)), 'BEST', 1);" || exit 1
     fi
     sleep 0.05
   done
@@ -69,8 +76,8 @@ expect_exit2 0
 output_has "not updated" && fail "station 1 was refused an update"
 output2_has "not updated" && fail "station 2 was refused an update"
 
-due=$(sql "$data/VENDORS.DAT" "SELECT DUE FROM VENDORS WHERE CODE = 'ACME';")
-sum=$(sql "$data/ORDERAP.DAT" "SELECT SUM(AMTDUE) FROM ORDERAP WHERE CUS_CODE = 'ACME';")
+due=$(sql VENDORS "SELECT \"DUE\" FROM \"VENDORS\" WHERE \"CODE\" = 'ACME';")
+sum=$(sql ORDERAP "SELECT SUM(\"AMTDUE\") FROM \"ORDERAP\" WHERE \"CUS_CODE\" = 'ACME';")
 [ "$sum" = "$expected" ] || fail "the invoices add up to $sum cents, expected $expected"
 [ "$due" = "$expected" ] || fail "ACME's stored balance is $due cents, its invoices add up to $expected"
 e2e_pass

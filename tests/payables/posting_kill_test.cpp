@@ -10,6 +10,7 @@
 
 #include "posting_fixture.h"
 #include "runtime/fault_vfs.h"
+#include "support/test_storage.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ class PostingKill : public PostingTest {
   // either way.
   void SetUp() override {
     PostingTest::SetUp();
+    ZEPH_LOCAL_FILES_ONLY("the kill points are the writes of SQLite's file system; on the server a unit is one "
+                          "transaction, and the posting stress test kills stations there");
     if (access("/dev/shm", W_OK) != 0) return;
     std::string pattern = "/dev/shm/zeph-post-XXXXXX";
     root_ = mkdtemp(pattern.data());

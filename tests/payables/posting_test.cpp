@@ -1,7 +1,6 @@
 // Payment posting: what a new payment, a changed one and a moved one do to the
 // invoices and the balances; what is refused and leaves everything as it was;
 // and the holds between stations.
-#include <sqlite3.h>
 
 #include <chrono>
 
@@ -9,6 +8,7 @@
 #include "posting_fixture.h"
 #include "runtime/record_file.h"
 #include "support/station_process.h"
+#include "support/test_storage.h"
 
 namespace {
 
@@ -115,18 +115,9 @@ TEST_F(PostingTest, ARefusedPostingWritesNothingAndSaysWhy) {
          // foreign trigger for a key to rebuild.
          static int32_t here = 0;
          OPEN_(VENDORS, Mem.VendorsOpen, here, VEN, "VENDORS");
-         sqlite3* db = nullptr;
-         ASSERT_EQ(sqlite3_open(rt::resolvePath(data::vendorsDef()).c_str(), &db), SQLITE_OK);
-         char* msg = nullptr;
-         EXPECT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE UPDATE ON VENDORS BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                                nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
-         sqlite3_free(msg);
-         sqlite3_close(db);
+         testdefs::refuseRewrites(data::vendorsDef(), true);
          g_afterwards = [] {
-           sqlite3* again = nullptr;
-           sqlite3_open(rt::resolvePath(data::vendorsDef()).c_str(), &again);
-           sqlite3_exec(again, "DROP TRIGGER refuse", nullptr, nullptr, nullptr);
-           sqlite3_close(again);
+           testdefs::refuseRewrites(data::vendorsDef(), false);
            CLOSE_(VENDORS, Mem.VendorsOpen, here);
          };
        }},

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <filesystem>
 #include <tuple>
 
 #include "printing/printer_control.h"
@@ -14,8 +13,10 @@
 #include "runtime/keys.h"
 #include "runtime/pdf_writer.h"
 #include "runtime/report.h"
+#include "runtime/storage_place.h"
 #include "support/holding_station.h"
 #include "support/program_end.h"
+#include "support/test_storage.h"
 #include "printer_fixture.h"
 
 namespace {
@@ -98,7 +99,7 @@ TEST_F(PrinterControl, OnlyThePortsLpt1ToLpt3NameTheirDeviceEverythingElsePrints
 
 TEST_F(PrinterControl, OpenpcOpensOnceWithThePrinterFilesPolicyAndClosesOnlyWhatItOpened) {
   closeBuffer();
-  std::filesystem::remove(rt::resolvePath(data::prnCtlDef()));
+  testdefs::removeStoredFile(data::prnCtlDef());
   Mem.CreatePolicy = 1;   // would ask; the printer file's own policy (0) creates it silently
   int32_t outer = 0, inner = 0;
   OPENPC_(outer);
@@ -111,7 +112,7 @@ TEST_F(PrinterControl, OpenpcOpensOnceWithThePrinterFilesPolicyAndClosesOnlyWhat
   EXPECT_EQ(Rpt.PrnCtlOpen, 1) << "the inner close closes nothing";
   CLOSEPC_(outer);
   EXPECT_EQ(Rpt.PrnCtlOpen, 0);
-  EXPECT_TRUE(std::filesystem::exists(rt::resolvePath(data::prnCtlDef())));
+  EXPECT_TRUE(rt::fileStored(data::prnCtlDef()));
   EXPECT_TRUE(screenText().find("not found") == std::string::npos) << screenText();
 }
 

@@ -18,6 +18,7 @@
 #include "program/logon_files.h"
 #include "services/chkpass.h"
 #include "support/frame_fixture.h"
+#include "support/test_storage.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_F(MainMenu, ShortAndBlankHeadingsAreCentredOrBlank) {
       {"", "                      "},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove_all(std::filesystem::path(dir()) / "MENU");
+    testdefs::removeCompanyFiles(dir());
     makeControl(c.heading);
     std::string shown;
     atIdle([&] { shown = at(4, 25, 22); });

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,11 +15,13 @@
 #include "runtime/accept.h"
 #include "runtime/help.h"
 #include "runtime/keys.h"
+#include "runtime/storage_place.h"
 #include "services/chkpass.h"
 #include "services/globals.h"
 #include "services/native.h"
 #include "support/frame_fixture.h"
 #include "support/program_end.h"
+#include "support/test_storage.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(PassTest, WithSecurityOffNothingIsAskedAndNoFileIsOpened) {
   EXPECT_EQ(CHKPASS_(3), 1);
   EXPECT_EQ(screenText(), before);
   EXPECT_EQ(Mem.CreatePolicy, 1);  // restored after each job
-  EXPECT_FALSE(std::filesystem::exists("MENU"));
+  EXPECT_FALSE(testdefs::anyCompanyFile("."));
 }
 
 TEST_F(PassTest, AnInvalidJobIsAProgrammingError) {
@@ -186,7 +187,7 @@ TEST_F(PassTest, TheThirdFailureOfAnyKindEndsTheProgramWithExitCode1) {
     EXPECT_EQ(Mem.User, 0);
     EXPECT_TRUE(shown("Access denied!"));
     EXPECT_EQ(beeps() - beepsBefore, 4) << "three failures and the message";
-    std::filesystem::remove_all("MENU");
+    testdefs::removeCompanyFiles(".");
   }
 }
 
@@ -278,7 +279,7 @@ TEST_F(PassTest, APasswordInTheClearCountsOnlyWhileThereIsNoHashAndIsThenReplace
     } else {
       EXPECT_EQ(after.password, c.clear ? c.clear : "");
     }
-    std::filesystem::remove_all("MENU");
+    testdefs::removeCompanyFiles(".");
   }
 }
 
@@ -321,7 +322,7 @@ TEST_F(PassTest, LeavingTheWindowEndsTheProgramWithExitCode0) {
     script(c.keys);
     EXPECT_EQ(logOn({}), 0);
     EXPECT_EQ(Mem.User, 0);
-    std::filesystem::remove_all("MENU");
+    testdefs::removeCompanyFiles(".");
   }
 }
 
@@ -330,12 +331,12 @@ TEST_F(PassTest, AMissingUserOrAccessFileRefusesTheLogonAndIsNotCreated) {
   keys({0, 'k'});
   EXPECT_EQ(runExpectingEnd([] { PASS_(1); }), 1);
   EXPECT_TRUE(shown("User_ File not found!  Exiting to DOS..."));
-  EXPECT_FALSE(std::filesystem::exists("MENU/USER_.DAT"));
+  EXPECT_FALSE(rt::fileStored(data::userDef()));
   withFile(data::userDef(), [](rt::RecordFile&, rt::Record&) {});
   keys({0, 'k'});
   EXPECT_EQ(runExpectingEnd([] { PASS_(1); }), 1);
   EXPECT_TRUE(shown("Access_ File not found!  Exiting to DOS..."));
-  EXPECT_FALSE(std::filesystem::exists("MENU/ACCESS_.DAT"));
+  EXPECT_FALSE(rt::fileStored(data::accessDef()));
   EXPECT_EQ(Mem.User, 0);
 }
 
@@ -348,9 +349,11 @@ TEST_F(PassTest, APassOnKeyIsDrawnOneAtATimeAndLogsOnOnce) {
   EXPECT_EQ(Mem.PassKey, first);
   const int32_t second = PASS_(2);
   EXPECT_EQ(passKeys(), (std::vector<std::pair<int64_t, int64_t>>{{second, 7}})) << "the first one is gone";
-  struct stat st {};
-  ASSERT_EQ(::stat("MENU/PASS_.DAT", &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  if (!testdefs::filesOnServer()) {   // the keys' file is its owner's alone (on the server its rights are the server's)
+    struct stat st {};
+    ASSERT_EQ(::stat("MENU/PASS_.DAT", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
 
   // The next run, started with the key: logged on without a window, the key used up.
   Mem.User = 0;
@@ -420,7 +423,7 @@ TEST_F(PassTest, AKeyThatLogsNobodyOnLeadsToTheWindow) {
     EXPECT_EQ(logOn({RejectKey}), 0) << "the window was shown";
     EXPECT_EQ(Mem.User, 0);
     EXPECT_EQ(passKeys().size(), c.keyUsedUp ? 3u : 4u);
-    std::filesystem::remove_all("MENU");
+    testdefs::removeCompanyFiles(".");
   }
 }
 

@@ -3,7 +3,6 @@
 // fill it and to read it back in key order.
 #pragma once
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -145,24 +144,7 @@ class RecordFileTest : public ::testing::Test {
     return out;
   }
   static std::string serverQuery(const std::string& sql, std::string& error) {
-    PGconn* c = PQconnectdb(testServerUrl().c_str());
-    std::string out;
-    if (PQstatus(c) != CONNECTION_OK) {
-      error = PQerrorMessage(c);
-      PQfinish(c);
-      return out;
-    }
-    PQclear(PQexec(c, ("SET search_path TO \"" + rt::serverPlace().schema + "\"").c_str()));
-    PGresult* r = PQexec(c, quoteNames(sql).c_str());
-    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK) error = PQresultErrorMessage(r);
-    for (int row = 0; row < PQntuples(r); ++row) {
-      for (int col = 0; col < PQnfields(r); ++col)
-        out += (col ? "|" : "") + std::string(PQgetisnull(r, row, col) ? "NULL" : PQgetvalue(r, row, col));
-      out += "\n";
-    }
-    PQclear(r);
-    PQfinish(c);
-    return out;
+    return testdefs::serverSql(quoteNames(sql), error);
   }
 
   std::string root_;

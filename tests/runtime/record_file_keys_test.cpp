@@ -93,7 +93,7 @@ TEST_F(RecordFileKeysTest, RecordCountComesFromTheTriggerTable) {
 }
 
 TEST_F(RecordFileKeysTest, SchemaIsPlainTypedSql) {
-  ZEPH_LOCAL_FILES_ONLY();
+  ZEPH_LOCAL_FILES_ONLY("the SQLite file's schema (the server's is checked in server_storage_test)");
   const std::string schema = foreignQuery(
       "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('PARTS')");
   EXPECT_EQ(schema,
@@ -118,7 +118,7 @@ TEST_F(RecordFileKeysTest, SchemaIsPlainTypedSql) {
 }
 
 TEST_F(RecordFileKeysTest, EveryReadUsesAnIndexAndNeverSorts) {
-  ZEPH_LOCAL_FILES_ONLY();
+  ZEPH_LOCAL_FILES_ONLY("SQLite's query plans (the server's are checked in server_storage_test)");
   const std::vector<std::string> queries = rt::sqliteReadQueries(partsDef());
   ASSERT_GT(queries.size(), 20u);
   for (const std::string& q : queries) {

@@ -241,7 +241,7 @@ TEST_F(RangeDeleteTest, ARecordHeldByAnotherStationStopsTheStepThatHasIt) {
 TEST_F(RecordFileTest, StationSlotsAreUniqueAmongLiveStationsAndFreedWithThem) {
   // Slots number one machine's stations (whose tag file is local too): they are
   // kept in the local lock files, wherever the records are.
-  ZEPH_LOCAL_FILES_ONLY();
+  ZEPH_LOCAL_FILES_ONLY("station slots are in the local lock files");
   rt::StationSlot a, b;
   EXPECT_EQ(a.claim(partsDef(), 3), 1);
   EXPECT_EQ(a.claim(partsDef(), 3), 1);   // kept

@@ -401,6 +401,37 @@ TEST_F(RecordFileTest, RecordNumbersComeBackOnlyWithReuse) {
   EXPECT_EQ(f.pointer(), last);
 }
 
+// Another program's INSERT without a record number, between the stations'
+// adds, gets a number of its own, with and without reuse: neither side is
+// refused a number the other gave.
+TEST_F(RecordFileTest, AnotherProgramsInsertsAndTheStationsAddsNeverShareANumber) {
+  for (const bool reuse : {false, true}) {
+    SCOPED_TRACE(reuse ? "reuse" : "no reuse");
+    file.close();
+    rt::FileDef def = partsDef();
+    def.reuse = reuse;
+    PartsRecord buf;
+    rt::RecordFile f(def, buf);
+    f.create();
+    ASSERT_EQ(rt::errorCode(), 0) << rt::errorText();
+    auto add = [&](const char* code) {
+      buf.clear();
+      buf.CODE = code;
+      f.add();
+      EXPECT_EQ(rt::errorCode(), 0) << code << ": " << rt::errorText();
+    };
+    add("A");
+    add("B");
+    foreignSql("INSERT INTO PARTS (CODE) VALUES ('F')");
+    add("C");
+    foreignSql("INSERT INTO PARTS (CODE) VALUES ('G')");
+    add("D");
+    EXPECT_EQ(foreignQuery("SELECT count(distinct RECNO) FROM PARTS"), "6\n");
+    EXPECT_EQ(f.records(), 6);
+    f.close();
+  }
+}
+
 TEST_F(RecordFileTest, TextIsStoredAsUtf8AndReadBackAsCodePage437) {
   PAR.clear();
   PAR.CODE = "X";
@@ -415,7 +446,7 @@ TEST_F(RecordFileTest, TextIsStoredAsUtf8AndReadBackAsCodePage437) {
 
 TEST_F(RecordFileTest, ForeignValuesThatDoNotFitAreClipped) {
   // SQLite's own typing lets another program put text in a number column.
-  ZEPH_LOCAL_FILES_ONLY();
+  ZEPH_LOCAL_FILES_ONLY("SQLite's typing (the server's columns refuse such values)");
   addPart("OK", "");
   foreignSql(
       "INSERT INTO PARTS (CODE, NAME, QTY, PRICE, \"WHEN\", RATE, FLAG) VALUES "
@@ -503,7 +534,7 @@ TEST_F(RecordFileTest, HoldsBetweenTwoStationsInOneProcess) {
 // file's documented byte layout (README): a write lock on byte 2^32 + RECNO is a
 // hold, a read lock on byte 0 a shared open. The station must see both.
 TEST_F(RecordFileTest, LocksTakenByAnotherProgramThroughTheLockFileAreHonoured) {
-  ZEPH_LOCAL_FILES_ONLY();
+  ZEPH_LOCAL_FILES_ONLY("the lock file's byte locks");
   const int64_t a = addPart("A", "");
   file.close();
   const int fd = ::open((dbPath() + ".lck").c_str(), O_RDWR);
@@ -538,7 +569,7 @@ TEST_F(RecordFileTest, LocksTakenByAnotherProgramThroughTheLockFileAreHonoured) 
 // every checkpoint of the shared write log, which then grows with each write of
 // the other stations for as long as the station idles. Waiting for a key lets go.
 TEST_F(RecordFileTest, WaitingForAKeyLetsGoOfTheReadSnapshot) {
-  ZEPH_LOCAL_FILES_ONLY();
+  ZEPH_LOCAL_FILES_ONLY("the SQLite write log");
   for (const char* c : {"A", "B", "C"}) addPart(c, "");
   file.close();
   file.open(rt::OpenMode::Shared);

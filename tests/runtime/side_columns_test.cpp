@@ -129,7 +129,7 @@ TEST_F(SideColumnsTest, ASideWriteRespectsAnotherStationsHold) {
 }
 
 TEST_F(SideColumnsTest, AnOwnerOnlyFileAndEveryFileBesideItAreMode0600) {
-  ZEPH_LOCAL_FILES_ONLY();
+  ZEPH_LOCAL_FILES_ONLY("the database file's mode");
   const mode_t oldMask = ::umask(022);
   // An existing file with wider rights becomes the owner's alone when created anew.
   ASSERT_EQ(::chmod(dbPath().c_str(), 0644), 0);

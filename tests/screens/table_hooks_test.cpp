@@ -4,7 +4,6 @@
 // related records, column rules in the list's frame, and a numeric locator.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "services/globals.h"
 #include "support/screen_data.h"
 #include "table_fixture.h"
+#include "support/test_storage.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string nameOn(const Snapshot& s, int line) { return rt::clip(s.at(kListRow 
 TEST_F(TableEngine, ItsFilesOpenInOrderBeforeTheListsAndCloseAfterwardsLeavingTheCallersOpen) {
   twelve();
   for (const rt::FileDef* def : {&data::shipDef(), &data::taxcodeDef()})
-    std::filesystem::remove(rt::resolvePath(*def));   // OPEN_ asks to create each, in turn
+    testdefs::removeStoredFile(*def);   // OPEN_ asks to create each, in turn
   NETCODE.open(rt::OpenMode::Shared);                 // the caller has this one open
   Mem.NetOpen = 1;
   desc.files = {{&SHIP, &Mem.ShipOpen, "SHIP"}, {&NETCODE, &Mem.NetOpen, "NETCODE"},

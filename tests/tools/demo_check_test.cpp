@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-
+#include "check_cases.h"
 #include "data/records_defs.h"
 #include "runtime/dates.h"
 #include "support/pty.h"
@@ -134,34 +134,33 @@ TEST(Demo, RefusesADirectoryThatHoldsACompany) {
   EXPECT_EQ(dir.run({"export", "CONTROL"}).out, "HEADING\nACCOUNTS PAYABLE\n");
 }
 
-// Damage made through plain SQL, and what check must say about it.
+// Damage made through plain SQL, and what check must say about it: the cases
+// of local files only, then the stored values that the server is checked for too.
 struct Damage {
-  const char* name;
-  const char* file;
-  const char* statement;
-  const char* says;
+  std::string name;
+  std::string file;
+  std::string statement;
+  std::string says;
 };
 
-const Damage kDamage[] = {
-    {"dropped key index", "MENU/DATA/ORDERAP.DAT", "DROP INDEX ORDERAP_COMP",
-     "key index ORDERAP_COMP is missing"},
-    {"index of its own", "MENU/DATA/VENDORS.DAT", "CREATE INDEX mine ON VENDORS (CITY)",
-     "index mine is not a key of VENDORS"},
-    {"changed key index", "MENU/DATA/VENDORS.DAT",
-     "DROP INDEX VENDORS_VNAME_KEY; CREATE INDEX VENDORS_VNAME_KEY ON VENDORS (NAME, CITY)",
-     "key index VENDORS_VNAME_KEY differs"},
-    {"wrong record count", "MENU/DATA/VENDORS.DAT", "UPDATE VENDORS_RECORDS SET n = n + 5",
-     "the record count says 45 but there are 40 records"},
-    {"text too long", "MENU/DATA/VENDORS.DAT", "UPDATE VENDORS SET CODE = 'MUCHTOOLONG' WHERE RECNO = 3",
-     "record 3, field CODE: \"MUCHTOOLONG\" is too long"},
-    {"amount too large", "MENU/DATA/ORDERAP.DAT", "UPDATE ORDERAP SET AMTDUE = 1234567890 WHERE RECNO = 2",
-     "record 2, field AMTDUE: 1234567890 does not fit DECIMAL(7,2)"},
-    {"text in a number", "MENU/DATA/ORDERAP.DAT", "UPDATE ORDERAP SET TOTAL = 'lots' WHERE RECNO = 9",
-     "record 9, field TOTAL: is not a whole number"},
-    {"character outside code page 437", "MENU/DATA/VENDORS.DAT",
-     "UPDATE VENDORS SET CITY = 'K' || char(8364) WHERE RECNO = 1", "record 1, field CITY"},
-    {"control file missing", "MENU/CONTROL.DAT", "", "missing, and the program cannot create it"},
-};
+std::vector<Damage> damages() {
+  std::vector<Damage> out = {
+      {"dropped key index", "MENU/DATA/ORDERAP.DAT", "DROP INDEX ORDERAP_COMP", "key index ORDERAP_COMP is missing"},
+      {"index of its own", "MENU/DATA/VENDORS.DAT", "CREATE INDEX mine ON VENDORS (CITY)",
+       "index mine is not a key of VENDORS"},
+      {"changed key index", "MENU/DATA/VENDORS.DAT",
+       "DROP INDEX VENDORS_VNAME_KEY; CREATE INDEX VENDORS_VNAME_KEY ON VENDORS (NAME, CITY)",
+       "key index VENDORS_VNAME_KEY differs"},
+      {"wrong record count", "MENU/DATA/VENDORS.DAT", "UPDATE VENDORS_RECORDS SET n = n + 5",
+       "the record count says 45 but there are 40 records"},
+      {"text in a number", "MENU/DATA/ORDERAP.DAT", "UPDATE ORDERAP SET TOTAL = 'lots' WHERE RECNO = 9",
+       "record 9, field TOTAL: is not a whole number"},
+      {"control file missing", "MENU/CONTROL.DAT", "", "missing, and the program cannot create it"},
+  };
+  for (const checkcases::ValueDamage& d : checkcases::kValueDamage)
+    out.push_back({d.name, std::string("MENU/DATA/") + d.file + ".DAT", d.statement, d.says});
+  return out;
+}
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
@@ -174,11 +173,11 @@ TEST_P(Check, FindsDamageAndExitsNonZero) {
   auto clean = dir.run({"check"});
   ASSERT_EQ(clean.exitCode, 0) << clean.out;
   EXPECT_NE(clean.out.find("All files are sound"), std::string::npos);
-  if (*d.statement) {
+  if (!d.statement.empty()) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir.path() / d.file).c_str(), &db), SQLITE_OK);
     char* msg = nullptr;
-    ASSERT_EQ(sqlite3_exec(db, d.statement, nullptr, nullptr, &msg), SQLITE_OK) << msg;
+    ASSERT_EQ(sqlite3_exec(db, d.statement.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << msg;
     sqlite3_close(db);
   } else {
     std::filesystem::remove(dir.path() / d.file);
@@ -189,7 +188,7 @@ TEST_P(Check, FindsDamageAndExitsNonZero) {
   EXPECT_NE(r.out.find("1 file with problems"), std::string::npos) << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Check, ::testing::ValuesIn(kDamage), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Table, Check, ::testing::ValuesIn(damages()), [](const auto& info) {
   std::string n = info.param.name;
   for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return n;

@@ -13,6 +13,7 @@
 #include <map>
 #include <thread>
 
+#include "check_cases.h"
 #include "tool_runner.h"
 
 namespace {
@@ -151,15 +152,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, DuplicateInvoices, ::testing::ValuesIn(kInvoiceC
 TEST(DuplicateInvoices, CheckListsThoseStoredAndStaysSound) {
   TempDir dir;
   ASSERT_EQ(dir.run({"init"}).exitCode, 0);
-  ASSERT_EQ(dir.run({"import", "ORDERAP", "-", "--allow-duplicate-invoices"},
-                    "ORDER,CUS_CODE,INVOICENUM\n5,ACME,700\n6,BETA,700\n7,ACME,700\n8,BETA,3\n9,BETA,3\n")
+  ASSERT_EQ(dir.run({"import", "ORDERAP", "-", "--allow-duplicate-invoices"}, checkcases::kDuplicateInvoicesCsv)
                 .exitCode,
             0);
   auto r = dir.run({"check"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_NE(r.out.find("2 vendor invoice numbers on more than one invoice:\n"
-                       "    vendor \"ACME\" invoice 700: orders 5, 7\n"
-                       "    vendor \"BETA\" invoice 3: orders 8, 9\n"),
+  EXPECT_NE(r.out.find(std::string("ORDERAP  MENU/DATA/ORDERAP.DAT: 8 records, ok\n") +
+                       checkcases::kDuplicateInvoicesListed + "PAYMENTP "),
             std::string::npos)
       << r.out;
 }

@@ -5,7 +5,6 @@
 #include "vendors/balance.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <string>
@@ -20,6 +19,7 @@
 #include "support/holding_station.h"
 #include "support/screen_data.h"
 #include "vendors/vendors.h"
+#include "support/test_storage.h"
 
 namespace {
 
@@ -219,14 +219,10 @@ TEST_F(Balance, AFailedRewriteIsReportedAndReleasesTheHold) {
   addVendor({.code = "ACME", .due = 12.5});
   addInvoices({{"ACME", 100}});
   openVendorsAsTheTableDoes();
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(rt::resolvePath(data::vendorsDef()).c_str(), &db), SQLITE_OK);
-  auto exec = [db](const char* sql) { EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
-  exec("CREATE TRIGGER refuse BEFORE UPDATE ON VENDORS BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  testdefs::refuseRewrites(data::vendorsDef(), true);
   keys({0, 'x'});
   update("ACME");
-  exec("DROP TRIGGER refuse");
-  sqlite3_close(db);
+  testdefs::refuseRewrites(data::vendorsDef(), false);
   ASSERT_EQ(snaps().size(), 1u);
   EXPECT_NE(snap(0).row(25).find("Balance of ACME not updated: "), std::string::npos) << snap(0).row(25);
   EXPECT_NE(snap(0).row(25).find("refused"), std::string::npos) << snap(0).row(25);   // the storage's words

@@ -50,6 +50,31 @@ TEST(LineIndex, StartsAreExactPastFourGibibytes) {
   EXPECT_EQ(index.end(), 5u);
 }
 
+TEST(LineIndex, TheLineFromAnOffsetIsTheFirstStartingThere) {
+  // Lines across groups and blocks; every offset of some lines, and the ends.
+  std::mt19937 rng(4);
+  viewer::LineIndex index;
+  std::vector<uint64_t> starts;
+  uint64_t at = 0;
+  for (int i = 0; i < 140000; ++i) {
+    const size_t length = 1 + rng() % (i % 1000 == 0 ? 65535 : 90);
+    starts.push_back(at);
+    index.append(length);
+    at += length;
+  }
+  auto linear = [&](uint64_t offset) {
+    return static_cast<int64_t>(std::lower_bound(starts.begin(), starts.end(), offset) - starts.begin()) + 1;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const uint64_t offset = rng() % (at + 10);
+    ASSERT_EQ(index.lineFrom(offset), linear(offset)) << offset;
+  }
+  for (uint64_t offset : {uint64_t{0}, uint64_t{1}, starts[64], starts[64] - 1, starts[65536], starts[65536] + 1,
+                          starts.back(), starts.back() + 1, at, at + 1})
+    EXPECT_EQ(index.lineFrom(offset), linear(offset)) << offset;
+  EXPECT_EQ(viewer::LineIndex().lineFrom(0), 1);
+}
+
 TEST(LineIndex, AMillionLinesTakeAboutTwoMegabytes) {
   viewer::LineIndex index;
   for (int i = 0; i < 1000000; ++i) index.append(80);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../../runtime/storage_backend.h"
+#include "../check_cases.h"
 #include "../tool_runner.h"
 
 namespace {
@@ -136,8 +137,68 @@ TEST_F(ServerTools, CheckFindsWhatAnotherProgramBrokeInTheServersTables) {
   auto check = dir.run({"check"});
   EXPECT_EQ(check.exitCode, 1) << check.out;
   EXPECT_TRUE(has(check, "the record count says 7 but there are 3 records")) << check.out;
-  EXPECT_TRUE(has(check, "record 2, RETURNCHKS: 70000 does not fit")) << check.out;
+  EXPECT_TRUE(has(check, "record 2, field RETURNCHKS: 70000 does not fit DECIMAL(3,0)")) << check.out;
   EXPECT_TRUE(has(check, "ORDERAP: its keys differ from the definition")) << check.out;
+  EXPECT_TRUE(has(check, "    duplicate vendor invoices are looked for once the keys are rebuilt\n")) << check.out;
+}
+
+// The lines check prints under a file's heading (its problems, the duplicate
+// invoices), whichever backend the file is on.
+std::string linesUnder(const std::string& out, const std::string& file) {
+  const size_t head = out.find("\n" + file + " ");
+  if (head == std::string::npos) return "no heading " + file;
+  std::string lines;
+  for (size_t at = out.find('\n', head + 1) + 1; at < out.size() && out.compare(at, 4, "    ") == 0;) {
+    const size_t end = out.find('\n', at);
+    lines += out.substr(at, end + 1 - at);
+    at = end + 1;
+  }
+  return lines;
+}
+
+TEST_F(ServerTools, CheckListsStoredDuplicateInvoicesAsWithLocalFiles) {
+  TempDir local, server;
+  ASSERT_EQ(local.run({"init"}).exitCode, 0);
+  ASSERT_EQ(server.run({"init", "--db", url_, "--schema", uniqueSchema("dup")}).exitCode, 0);
+  for (const TempDir* dir : {&local, &server})
+    ASSERT_EQ(dir->run({"import", "ORDERAP", "-", "--allow-duplicate-invoices"}, checkcases::kDuplicateInvoicesCsv)
+                  .exitCode,
+              0);
+  const auto onServer = server.run({"check"});
+  EXPECT_EQ(onServer.exitCode, 0) << onServer.out;
+  EXPECT_EQ(linesUnder(onServer.out, "ORDERAP"), checkcases::kDuplicateInvoicesListed) << onServer.out;
+  EXPECT_EQ(linesUnder(onServer.out, "ORDERAP"), linesUnder(local.run({"check"}).out, "ORDERAP"));
+}
+
+// Every value case of the local check, made on one company on each backend by
+// the same statements: the same lines under each file.
+TEST_F(ServerTools, CheckFindsStoredValuesThatDoNotFitAsWithLocalFiles) {
+  TempDir local, server;
+  const std::string schema = uniqueSchema("val");
+  const std::vector<std::string> demo{"demo", "--vendors", "3", "--invoices", "10", "--seed", "5", "--today",
+                                      "2024-06-30"};
+  ASSERT_EQ(local.run(demo).exitCode, 0);
+  ASSERT_EQ(server.run({"init", "--db", url_, "--schema", schema}).exitCode, 0);
+  ASSERT_EQ(server.run(demo).exitCode, 0);
+  // A password in the clear, as another program would write it.
+  for (const TempDir* dir : {&local, &server}) ASSERT_EQ(dir->run({"user", "add", "Ann Smith"}, "pw\n").exitCode, 0);
+  const std::string clear = "INSERT INTO \"USER_\" (\"RECNO\", \"SEQNO\", \"LNAME\", \"PASSWORD\") VALUES (2, 2, 'Jones', 'HUNTER2')";
+  localSql((local.path() / "MENU/USER_.DAT").string(), clear);
+  EXPECT_EQ(serverSql(schema, clear), "");
+  for (const checkcases::ValueDamage& d : checkcases::kValueDamage) {
+    localSql((local.path() / "MENU/DATA" / (std::string(d.file) + ".DAT")).string(), d.statement);
+    EXPECT_EQ(serverSql(schema, d.statement), "") << d.name;
+  }
+  const auto onServer = server.run({"check"}), onLocal = local.run({"check"});
+  EXPECT_EQ(onServer.exitCode, 1) << onServer.out;
+  for (const checkcases::ValueDamage& d : checkcases::kValueDamage)
+    EXPECT_TRUE(has(onServer, "    " + std::string(d.says) + "\n")) << d.name << "\n" << onServer.out;
+  EXPECT_TRUE(has(onServer, "record 2, field PASSWORD: a password in the clear")) << onServer.out;
+  for (const char* file : {"VENDORS", "ORDERAP", "USER_"}) {
+    EXPECT_NE(linesUnder(onServer.out, file), "") << file;
+    EXPECT_EQ(linesUnder(onServer.out, file), linesUnder(onLocal.out, file)) << file;
+  }
+  EXPECT_TRUE(has(onServer, "3 files with problems")) << onServer.out;
 }
 
 }  // namespace
