@@ -128,7 +128,7 @@ short TerminalScreen::pairFor(int fore, int back) {
   return p;
 }
 
-void TerminalScreen::drawCell(int index, const Cell& c) {
+void TerminalScreen::toCurses(const Cell& c, void* out) {
   const int fore = c.attr & 0x0F, back = (c.attr >> 4) & 0x07;
   attr_t attrs = (c.attr & 0x80) ? A_BLINK : A_NORMAL;
   short pair = 0;
@@ -148,10 +148,7 @@ void TerminalScreen::drawCell(int index, const Cell& c) {
     if (back == 7 || (fore == 0 && back != 0)) attrs |= A_REVERSE;
   }
   wchar_t text[2] = {static_cast<wchar_t>(cp437::screenChar(c.ch)), 0};
-  cchar_t cc;
-  setcchar(&cc, text, attrs, pair, nullptr);
-  // The bottom-right cell reports an error (the cursor cannot move past it) but is drawn.
-  mvwadd_wch(stdscr, index / kCols, index % kCols, &cc);
+  setcchar(static_cast<cchar_t*>(out), text, attrs, pair, nullptr);
 }
 
 void TerminalScreen::placeCursor(int row, int col) {
@@ -171,11 +168,28 @@ void TerminalScreen::present(const std::vector<Cell>& cells, int cursorRow, int 
   cursorCol_ = cursorCol;
   if (tooSmall_) return;  // the message stays until the terminal is large enough
 
-  for (int i = 0; i < kRows * kCols; ++i) {
-    const size_t k = static_cast<size_t>(i);
-    if (drawnValid_ && model_[k] == drawn_[k]) continue;
-    drawCell(i, model_[k]);
-    drawn_[k] = model_[k];
+  // Each run of changed cells of a row goes to curses in one call that stores
+  // the cells as they are (no cursor movement, wrapping or control handling:
+  // the cells are ready to show), which also draws the bottom-right cell.
+  cchar_t run[kCols];
+  for (int row = 0; row < kRows; ++row) {
+    int col = 0;
+    while (col < kCols) {
+      const size_t first = static_cast<size_t>(row * kCols + col);
+      if (drawnValid_ && model_[first] == drawn_[first]) {
+        ++col;
+        continue;
+      }
+      const int from = col;
+      int n = 0;
+      for (; col < kCols; ++col) {
+        const size_t k = static_cast<size_t>(row * kCols + col);
+        if (drawnValid_ && model_[k] == drawn_[k]) break;
+        toCurses(model_[k], &run[n++]);
+        drawn_[k] = model_[k];
+      }
+      mvwadd_wchnstr(stdscr, row, from, run, n);
+    }
   }
   drawnValid_ = true;
   placeCursor(cursorRow_, cursorCol_);

@@ -55,7 +55,7 @@ class TerminalScreen : public ScreenBackend {
 
  private:
   TerminalScreen() = default;
-  void drawCell(int index, const Cell& c);
+  void toCurses(const Cell& c, void* out);   // out: the cchar_t curses stores for the cell
   short pairFor(int fore, int back);
   void showTooSmall();
   void placeCursor(int row, int col);
