@@ -93,10 +93,13 @@ class TableEngine final : public TableRun {
   void fillBackward();
   void positionAfter();
   void positionBefore();
-  void nextPage();
+  // nextPage and lastPage give way to keys typed ahead (the locator will search
+  // anyway) unless `yield` is false; a page so left empty is remembered (cut_).
+  void nextPage(bool yield = true);
   void previousPage();
   void firstPage();
-  void lastPage();
+  void lastPage(bool yield = true);
+  bool refillCutPage();   // false: the file is empty after all
   void samePage();
   void findRecord();
   void stepBack(int n);
@@ -157,6 +160,8 @@ class TableEngine final : public TableRun {
   int64_t target_ = 0;
   bool rowFound_ = false;
   int32_t hasRecords_ = 1;
+  enum class Cut { None, Forward, Backward };
+  Cut cut_ = Cut::None;   // the page is empty because typing stopped its filling
   std::string locatorText_;
   int locatorLength_ = 0;
   bool backToLeave_ = false;   // a step back selected the leaving point: it waits there
@@ -286,10 +291,14 @@ void TableEngine::positionBefore() {
   if (file_.pointer() != e.pointer) reader_.setAtCurrent();
 }
 
-void TableEngine::nextPage() {
+void TableEngine::nextPage(bool yield) {
   const bool wasEmpty = page_.empty();
+  cut_ = Cut::None;
   for (int i = 0; i < pageRows_; ++i) {
-    if (typing()) break;
+    if (yield && typing()) {
+      if (page_.empty()) cut_ = Cut::Forward;
+      break;
+    }
     fillForward();
     if (!rowFound_) {
       if (wasEmpty) {
@@ -327,12 +336,16 @@ void TableEngine::firstPage() {
   recomputeBounds();
 }
 
-void TableEngine::lastPage() {
+void TableEngine::lastPage(bool yield) {
   const int keep = rowIndex_;
   page_.clear();
+  cut_ = Cut::None;
   reader_.setEnd();
   for (int i = 0; i < pageRows_; ++i) {
-    if (typing()) return;
+    if (yield && typing()) {
+      if (page_.empty()) cut_ = Cut::Backward;
+      return;
+    }
     fillBackward();
     if (!rowFound_) break;
   }
@@ -716,8 +729,22 @@ bool TableEngine::locator(int& key) {
 
 // ---------------------------------------------------------------- the cycle
 
+// A page left empty for keys typed ahead is filled from where it was going to
+// be read; false when nothing is there (the file is empty).
+bool TableEngine::refillCutPage() {
+  const Cut cut = cut_;
+  cut_ = Cut::None;
+  if (cut == Cut::Forward) nextPage(false);
+  else if (cut == Cut::Backward) lastPage(false);
+  return !page_.empty();
+}
+
 bool TableEngine::listField(int key) {
-  if (page_.empty()) {
+  // An empty page is an empty file only when its filling was not cut short by
+  // typing: a locator key searches (and fills the page) itself, any other key
+  // gets the page first.
+  const bool locatorKey = locatorWidth_ > 0 && (rt::key::isPrintable(key) || key == rt::key::Backspace);
+  if (page_.empty() && !(cut_ != Cut::None && (locatorKey || refillCutPage()))) {
     emptyList();
     return true;
   }

@@ -268,6 +268,26 @@ TEST_F(TableEngine, LookupWithoutACurrentRecordOpensAtTheBuffersValueAndRejectKe
   EXPECT_EQ(Mem.Action, 4);
 }
 
+// A lookup opened while its user is already typing: the keys waiting stop the
+// page's filling, which is no empty file, so the first key must search rather
+// than open an add; Enter then chooses what was found.
+TEST_F(TableEngine, ALookupOpenedWhileKeysAreTypedAheadSearchesAndNeverAdds) {
+  for (const bool positioned : {true, false}) {
+    SCOPED_TRACE(positioned ? "on a record" : "at the buffer's value");
+    TearDown();
+    SetUp();
+    twelve();
+    openOn(positioned ? "GA" : "GB", positioned);
+    Mem.Action = 4;
+    typeText("KI");
+    keys({key::Enter});
+    run();
+    EXPECT_TRUE(form.actions.empty()) << "the form was opened for action " << form.actions.front();
+    EXPECT_EQ(Mem.Action, 0);
+    EXPECT_EQ(VEN.CODE.clip(), "KI");
+  }
+}
+
 TEST_F(TableEngine, AcceptSelectsAndAChooserReturnTheRecordInBrowseMode) {
   twelve();
   Browse.AcceptSelects = 1;
