@@ -214,11 +214,18 @@ TEST_F(SharedPassTest, AFileThatShrinksUnderAPassIsAnErrorOrAShorterFileNeverWro
   for (int cutAt : {1, 2, 4, 8}) {
     viewShared(text, 4, 300);
     int asked = 0;
+    bool shrunk = false;
     auto cut = [&] {
-      if (++asked == cutAt) std::filesystem::resize_file("REPORT.TXT", shorter.size());
+      if (++asked == cutAt) {
+        std::filesystem::resize_file("REPORT.TXT", shorter.size());
+        shrunk = true;
+      }
       return false;
     };
     ASSERT_EQ(VIEWREAD__(INT64_MAX, buffer, 1, 1, linesKnown, endKnown, cut), 0) << rt::errorText();
+    // The helpers may finish before this thread asks that often: then the
+    // file shrinks after the pass, which the reads below must see just the same.
+    if (!shrunk) std::filesystem::resize_file("REPORT.TXT", shorter.size());
     EXPECT_EQ(endKnown, 1);
     if (cutAt == 1) {
       EXPECT_EQ(linesKnown, 700);  // cut before the pass began
