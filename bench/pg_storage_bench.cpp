@@ -1,7 +1,7 @@
 // The server backend against local files, on the same 1,000,000-invoice file
 // (`pg_storage_bench N [RUNS]` for another size), in one run with a throwaway
 // cluster of its own (scripts/pg-cluster.sh, Unix socket), each figure taken in
-// turn on both (A B A B ...):
+// turn on both (A B A B ...; keystrokes three times per RUN, 5 by default):
 //   table_key_pg_vs_sqlite  a table keystroke: SET at a random customer's value
 //                           and read a page (20 records) by key (goal <= 3)
 //   scan_pg_vs_sqlite       NEXT over every record in key order (goal <= 2)
@@ -242,16 +242,26 @@ int main(int argc, char** argv) {
     std::vector<int> customers(500);
     for (int& c : customers) c = static_cast<int>(rng() % kCustomers);
     std::vector<double> keyLocal, keyServer, scanLocal, scanServer;
+    // Keystroke runs are short (500 keys): three pairs to each pair of scans,
+    // for a steadier median on a busy machine.
     for (int r = 0; r < runs; ++r) {
+      for (int k = 0; k < 3; ++k) {
+        rt::setServerPlace({});
+        keyLocal.push_back(keystrokes(customers));
+        rt::setServerPlace(place);
+        keyServer.push_back(keystrokes(customers));
+      }
       rt::setServerPlace({});
-      keyLocal.push_back(keystrokes(customers));
       scanLocal.push_back(scan(rows));
       rt::setServerPlace(place);
-      keyServer.push_back(keystrokes(customers));
       scanServer.push_back(scan(rows));
     }
-    std::printf("ms table_key_sqlite %.3f\n", bench::spreadOf(keyLocal).median * 1000);
-    std::printf("ms table_key_pg %.3f\n", bench::spreadOf(keyServer).median * 1000);
+    auto ms = [](std::vector<double> v) {
+      for (double& x : v) x *= 1000;
+      return v;
+    };
+    bench::printFigure("ms", "table_key_sqlite", ms(keyLocal));
+    bench::printFigure("ms", "table_key_pg", ms(keyServer));
     bench::printRatio("table_key_pg_vs_sqlite", keyServer, keyLocal);
     bench::printFigure("seconds", "scan_sqlite", scanLocal);
     bench::printFigure("seconds", "scan_pg", scanServer);

@@ -45,12 +45,16 @@ const PgCalls* pgCalls(std::string& why) {
 }
 
 const PgCalls& pq() {
-  std::string why;
-  const PgCalls* calls = pgCalls(why);
-  if (!calls) {  // no connection can exist without the library: a fault of the caller
-    std::fprintf(stderr, "zeph: %s\n", why.c_str());
-    std::abort();
-  }
+  // Asked for at every value of every row read: looked up once.
+  static const PgCalls* const calls = [] {
+    std::string why;
+    const PgCalls* loaded = pgCalls(why);
+    if (!loaded) {  // no connection can exist without the library: a fault of the caller
+      std::fprintf(stderr, "zeph: %s\n", why.c_str());
+      std::abort();
+    }
+    return loaded;
+  }();
   return *calls;
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/pg_storage.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,9 +22,29 @@ namespace rt {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The process's id without a system call at every read (a storage checks at
+// each call that its connection is its own process's): read once, and again in
+// the child after each fork.
+pid_t g_process = 0;
+void forkedChild() { g_process = ::getpid(); }
+pid_t thisProcess() {
+  static const bool watched = ::pthread_atfork(nullptr, nullptr, forkedChild) == 0;
+  if (g_process == 0 || !watched) g_process = ::getpid();
+  return g_process;
+}
+
 constexpr auto kSnapshotIdle = std::chrono::milliseconds(100);
-constexpr int kFirstBatch = 32;   // a table's page and the look past it in one fetch
+// A read after a SET fetches a table's page at once: a full-screen table's 20
+// lines and the one past it, not many more (each record fetched costs the
+// server a visit to its row); reading on fetches twice as many each time.
+constexpr int kFirstBatch = 21;
 constexpr int kLargestBatch = 4096;
+// The largest index entry a covering key may need (the server's limit is 2704
+// bytes, a third of an 8 KiB page): a record's every STRING in UTF-8 at three
+// bytes a character (code page 437's line characters), every number 8 bytes.
+constexpr size_t kWidestCoveringEntry = 2000;
+constexpr size_t kMostIndexColumns = 32;   // the server's INDEX_MAX_KEYS, INCLUDE columns counted
 constexpr Oid kInt8 = 20, kInt4 = 23, kText = 25, kFloat8 = 701, kBool = 16, kInt8Array = 1016;
 constexpr const char* kLost = "CONNECTION LOST";
 
@@ -175,6 +196,19 @@ std::string trimmed(const char* s) {
   return t;
 }
 
+// A table just loaded in bulk, vacuumed and analysed at once instead of by the
+// server's autovacuum some time later: its pages marked all-visible, so that
+// reads by key are index-only scans from the start (the covering keys), and its
+// statistics taken. The records are stored whatever it says (a role that does
+// not own the table is only warned), so its outcome is not the load's.
+// VACUUM marks a page all-visible only once its rows' transaction is known
+// committed on disk, so the load's COMMIT waits for that (kDurableCommit before
+// it) even on a server that commits asynchronously.
+constexpr const char* kDurableCommit = "SET LOCAL synchronous_commit = on";
+void vacuumAfterLoad(PGconn* c, const std::string& table) {
+  pq().PQclear(pq().PQexec(c, ("VACUUM (ANALYZE) " + table).c_str()));
+}
+
 // FwdAfter/BwdBefore: past (value, record number) in one range, for keys whose
 // index ends in RECNO (those with duplicates); unique keys take two steps.
 enum Shape { FwdAll, FwdGe, FwdGt, FwdEqAfter, BwdAll, BwdLe, BwdLt, BwdEqBefore, GetEq, DupEq, FwdAfter,
@@ -243,8 +277,13 @@ class PgStorage final : public Storage {
   int begin() override;
   int commit() override { return endBatch("COMMIT"); }
   int rollback() override { return endBatch("ROLLBACK"); }
-  // The server keeps its keys record by record: nothing to set aside.
-  int setKeysAside() override { return conn_ ? 0 : FileNotOpen; }
+  // The server keeps its keys record by record: nothing to set aside. A batch
+  // that sets them aside is a bulk load, after which the table is vacuumed.
+  int setKeysAside() override {
+    if (!conn_) return FileNotOpen;
+    bulkLoad_ = inTransaction();
+    return 0;
+  }
   int restoreKeys(int& key, int64_t& recno) override {
     key = -1;
     recno = 0;
@@ -304,7 +343,7 @@ class PgStorage final : public Storage {
   int lostFail() { return failText(StorageError, lostDetail_, kLost); }
   bool usable(int& code) {
     if (!conn_) { code = FileNotOpen; return false; }
-    if (owner_ != ::getpid()) {
+    if (owner_ != thisProcess()) {
       code = failText(StorageError, "a file opened by another process (the connection is its own)");
       return false;
     }
@@ -341,8 +380,11 @@ class PgStorage final : public Storage {
   void recordParams(const Record& r, Params& p) const;
 
   void dropBatch() { batch_ = Batch{}; }
+  // Drops a batch left unused too long; `now_` is the read's time, which its
+  // use of the batch is stamped with (one clock reading per read).
   void touch() {
-    if (batch_.active && Clock::now() - batch_.used > kSnapshotIdle) dropBatch();
+    now_ = Clock::now();
+    if (batch_.active && now_ - batch_.used > kSnapshotIdle) dropBatch();
   }
   int fetch(Direction d);
   int fetchShape(Shape s, bool values, bool recno, int64_t recnoBind, int limit);
@@ -372,6 +414,7 @@ class PgStorage final : public Storage {
   OpenMode mode_ = OpenMode::Shared;
   int64_t held_ = 0;
   bool fileLocked_ = false;
+  bool bulkLoad_ = false;        // the batch under way is a bulk load (setKeysAside)
   std::map<int64_t, int> unitHolds_;
   std::vector<Prepared> shapes_;
   Prepared insert_, update_, delete_, count_;
@@ -379,6 +422,7 @@ class PgStorage final : public Storage {
   int serial_ = 0;               // prepared statement names
   Position pos_;
   Batch batch_;
+  Clock::time_point now_;
   Record scratch_;
   std::string detail_;
   std::string_view reason_;
@@ -420,6 +464,15 @@ PgStorage::PgStorage(const FileDef& def, const ServerPlace& place) : def_(def), 
                     " REFERENCING NEW TABLE AS added FOR EACH STATEMENT EXECUTE FUNCTION " + fn + "()");
   schema_.push_back("CREATE TRIGGER " + ident(def.name + "_RECORDS_DELETE") + " AFTER DELETE ON " + table_ +
                     " REFERENCING OLD TABLE AS removed FOR EACH STATEMENT EXECUTE FUNCTION " + fn + "()");
+  // Every key's index carries the rest of the record (INCLUDE), so that a page
+  // read by key is an index-only scan: its records lie side by side in the
+  // index's leaves instead of one per heap page. Left out for a record whose
+  // entry could outgrow what the server takes in an index (a third of a page),
+  // or whose columns are more than an index may have.
+  size_t widest = 8 + 24;   // RECNO, the entry's header and padding
+  for (int f : stored_)
+    widest += def.fields[f].type == FieldType::String ? 3 * static_cast<size_t>(def.fields[f].size) + 4 + 7 : 8 + 7;
+  const bool covering = widest <= kWidestCoveringEntry && stored_.size() + 1 <= kMostIndexColumns;
   for (const KeyDef& k : def.keys) {
     KeySql ks;
     ks.unique = k.unique;
@@ -443,8 +496,16 @@ PgStorage::PgStorage(const FileDef& def, const ServerPlace& place) : def_(def), 
     ks.asc = asc;
     ks.desc = desc;
     if (k.blanksLeftOut) ks.cond = "(" + cond + ")";
+    std::string include;
+    if (covering) {
+      if (k.unique) include = "\"RECNO\"";
+      for (int f : stored_)
+        if (std::find(k.fields.begin(), k.fields.end(), f) == k.fields.end())
+          include += (include.empty() ? "" : ", ") + ident(def.fields[f].name);
+    }
     ks.create = std::string("CREATE ") + (k.unique ? "UNIQUE " : "") + "INDEX " + ks.index + " ON " + table_ +
-                " (" + cols + (k.unique ? "" : ", \"RECNO\"") + ")" + (ks.cond.empty() ? "" : " WHERE " + ks.cond);
+                " (" + cols + (k.unique ? "" : ", \"RECNO\"") + ")" + (include.empty() ? "" : " INCLUDE (" + include + ")") +
+                (ks.cond.empty() ? "" : " WHERE " + ks.cond);
     expectedIndexes_[indexName] = ks.create;
     schema_.push_back(ks.create);
     schema_.push_back("COMMENT ON INDEX " + schema + "." + ks.index + " IS " + literal(ks.create));
@@ -524,7 +585,7 @@ bool PgStorage::lockWaiting(const std::string& k2, double waitSeconds, int& code
 }
 
 void PgStorage::unlock(const char* fn, const std::string& k2) {
-  if (!conn_ || lost_) return;
+  if (!conn_ || lost_ || owner_ != thisProcess()) return;   // a child of fork leaves its parent's locks alone
   Params p;
   p.addInt4(fileKey_);
   p.addInt4(k2);
@@ -585,7 +646,7 @@ int PgStorage::connect() {
   std::string error;
   conn_ = connectTo(place_.url, error);
   if (!conn_) return failText(StorageError, error, kLost);
-  owner_ = ::getpid();
+  owner_ = thisProcess();
   lost_ = false;
   return 0;
 }
@@ -736,6 +797,7 @@ int PgStorage::build() {
       c = execOk("ALTER TABLE " + table_ + " ADD COLUMN " + ident(col.name) +
                  (col.integer ? " bigint NOT NULL DEFAULT 0" : " text COLLATE \"C\" NOT NULL DEFAULT ''"));
   if (!c) c = makeKeys(true);
+  if (!c) c = execOk(kDurableCommit);
   if (!c) c = execOk("COMMIT");
   if (c) {
     const std::string keep = detail_;
@@ -745,6 +807,7 @@ int PgStorage::build() {
     reason_ = reason;
   } else {
     sideMissing_.clear();
+    vacuumAfterLoad(conn_, table_);   // keys made again, as after a load
   }
   return c;
 }
@@ -754,7 +817,7 @@ void PgStorage::close() {
   // its parent's connection alone: ending it would end the parent's session.
   // The locks go first, so that they are free when close() returns (the
   // server ends a session a moment after its connection).
-  if (conn_ && owner_ == ::getpid()) {
+  if (conn_ && owner_ == thisProcess()) {
     if (!lost_) pq().PQclear(pq().PQexec(conn_, "SELECT pg_advisory_unlock_all()"));
     pq().PQfinish(conn_);
   }
@@ -762,6 +825,7 @@ void PgStorage::close() {
   lost_ = false;
   held_ = 0;
   fileLocked_ = false;
+  bulkLoad_ = false;
   unitHolds_.clear();
   for (Prepared* p : {&insert_, &update_, &delete_, &count_}) *p = Prepared{};
   for (auto* list : {&shapes_, &sideGet_, &sidePut_})
@@ -776,6 +840,7 @@ int PgStorage::begin() {
   int c = 0;
   if (!usable(c)) return c;
   dropBatch();
+  bulkLoad_ = false;
   if ((c = execOk("BEGIN"))) return c;
   if (!fileLocked_) {
     Params p;
@@ -794,11 +859,15 @@ int PgStorage::endBatch(const char* sql) {
   int c = 0;
   if (!usable(c)) return c;
   dropBatch();
+  const bool bulk = bulkLoad_ && std::strcmp(sql, "COMMIT") == 0;
+  bulkLoad_ = false;
+  if (bulk) exec(conn_, kDurableCommit);   // a failure shows in the COMMIT
   Result r = exec(conn_, sql);
   if (!r.ok()) return fail(conn_, r);
   // The server answers COMMIT of a transaction an earlier failure spoiled with ROLLBACK.
   if (std::strcmp(sql, "COMMIT") == 0 && std::strcmp(pq().PQcmdStatus(r.r), "ROLLBACK") == 0)
     return failText(StorageError, "the batch was rolled back: a write in it had failed");
+  if (bulk) vacuumAfterLoad(conn_, table_);
   return 0;
 }
 
@@ -919,7 +988,6 @@ int PgStorage::fetch(Direction d) {
   batch_.results.clear();
   batch_.rows.clear();
   batch_.next = 0;
-  batch_.used = Clock::now();
   const int limit = batch_.size;
   batch_.size = std::min(batch_.size * 2, kLargestBatch);
   const bool fwd = d == Direction::Forward;
@@ -950,6 +1018,7 @@ int PgStorage::fetch(Direction d) {
     dropBatch();
     return c;
   }
+  now_ = batch_.used = Clock::now();   // the snapshot's idle time counts from its arrival
   batch_.exhausted = static_cast<int>(batch_.rows.size()) < limit;
   return 0;
 }
@@ -1006,7 +1075,7 @@ void PgStorage::takeRow(Record& out, int64_t& recno) {
   pos_.onRecord = true;
   pos_.recno = recno;
   rowKeyTexts(r, row, pos_.key, pos_.values);
-  batch_.used = Clock::now();
+  batch_.used = now_;
 }
 
 int PgStorage::read(Direction d, Record& out, int64_t& recno) {
@@ -1019,7 +1088,7 @@ int PgStorage::read(Direction d, Record& out, int64_t& recno) {
     pos_.kind = d == Direction::Forward ? PositionKind::AfterLast : PositionKind::BeforeFirst;
     pos_.onRecord = false;
     pos_.values.clear();
-    batch_.used = Clock::now();
+    batch_.used = now_;
     return RecordNotAvailable;
   }
   takeRow(out, recno);
@@ -1033,7 +1102,7 @@ int PgStorage::peek(Direction d, int64_t& recno) {
   touch();
   if (!batch_.active || batch_.dir != d || (batch_.next >= batch_.rows.size() && !batch_.exhausted))
     if ((c = fetch(d))) return c;
-  batch_.used = Clock::now();
+  batch_.used = now_;
   if (batch_.next < batch_.rows.size()) {
     const auto [res, row] = batch_.rows[batch_.next];
     recno = bigEndian(batch_.results[static_cast<size_t>(res)].at(row, 0));
@@ -1422,7 +1491,7 @@ int PgStorage::unitWrite(PGconn* c, ServerWrite& w) {
 struct UnitConnections : std::map<std::pair<pid_t, std::string>, PGconn*> {
   ~UnitConnections() {
     for (auto& [key, c] : *this)
-      if (key.first == ::getpid()) pq().PQfinish(c);
+      if (key.first == thisProcess()) pq().PQfinish(c);
   }
 };
 UnitConnections& unitConnections() {
@@ -1453,7 +1522,7 @@ bool onServer(const Storage& s) { return dynamic_cast<const PgStorage*>(&s) != n
 int commitServerUnit(std::vector<ServerWrite>& writes, std::string& detail, std::string_view& reason) {
   if (writes.empty()) return 0;
   const std::string url = serverPlace().url;
-  PGconn*& c = unitConnections()[{::getpid(), url}];
+  PGconn*& c = unitConnections()[{thisProcess(), url}];
   if (c && pq().PQstatus(c) != CONNECTION_OK) {
     pq().PQfinish(c);
     c = nullptr;
@@ -1740,8 +1809,16 @@ std::string pgLoadCompany(const ServerPlace& place, std::vector<PgLoadFile>& fil
     if (!(error = exec("DROP TABLE IF EXISTS " + table + ", " + ident(place.schema) + "." +
                        ident(def.name + "_RECORDS") + " CASCADE")).empty())
       return finish(error);
-    for (const std::string& sql : schema)
-      if (!(error = exec(sql)).empty()) return finish(error);
+    // The keys' indexes are made after the copy, each in one sorted pass (faster
+    // than entry by entry, and packed full): a repeated unique value fails the
+    // load there.
+    std::vector<std::string> keys;
+    for (const std::string& sql : schema) {
+      const bool key = sql.rfind("CREATE INDEX", 0) == 0 || sql.rfind("CREATE UNIQUE INDEX", 0) == 0 ||
+                       sql.rfind("COMMENT ON INDEX", 0) == 0;
+      if (key) keys.push_back(sql);
+      else if (!(error = exec(sql)).empty()) return finish(error);
+    }
     std::string cols = "\"RECNO\"";
     for (const FieldDef& f : def.fields)
       if (f.type != FieldType::Group) cols += "," + ident(f.name);
@@ -1781,6 +1858,8 @@ std::string pgLoadCompany(const ServerPlace& place, std::vector<PgLoadFile>& fil
     }
     pq().PQclear(done);
     while (PGresult* more = pq().PQgetResult(c)) pq().PQclear(more);
+    for (const std::string& sql : keys)
+      if (!(error = exec(sql)).empty()) return finish(def.name + ": " + error);
     // The count, and new record numbers after the highest copied.
     if (!(error = exec("UPDATE " + ident(place.schema) + "." + ident(def.name + "_RECORDS") +
                        " SET n = (SELECT count(*) FROM " + table + ")")).empty())
@@ -1789,7 +1868,9 @@ std::string pgLoadCompany(const ServerPlace& place, std::vector<PgLoadFile>& fil
                        "coalesce((SELECT max(\"RECNO\") FROM " + table + "), 0) + 1, false)")).empty())
       return finish(error);
   }
-  return finish(exec("COMMIT"));
+  if (!(error = exec(kDurableCommit)).empty() || !(error = exec("COMMIT")).empty()) return finish(error);
+  for (const PgLoadFile& lf : files) vacuumAfterLoad(c, ident(place.schema) + "." + ident(lf.def->name));
+  return finish({});
 }
 
 }  // namespace rt

@@ -19,13 +19,20 @@
 //  - one index per key, "T_KEYNAME": UNIQUE on the key's columns for unique
 //    keys, otherwise on the key's columns and "RECNO" (duplicates in record
 //    order); partial, WHERE ("A" <> '' OR "B" <> 0 ...), for keys that leave
-//    blank records out. Each index's comment is the statement that made it, by
+//    blank records out. Each carries the record's other columns (INCLUDE:
+//    "RECNO" for unique keys, then the other fields in layout order), so that
+//    reads by key are index-only scans, unless an entry could pass 2000 bytes
+//    (STRINGs at three UTF-8 bytes a character) or have more than 32 columns
+//    (the server's limit). Each index's comment is the statement that made it, by
 //    which an open tells the stored keys from the definition's (46 when they
 //    differ; build() makes them again).
 //  - table "S"."T_RECORDS" (n bigint): the number of records, kept by the
 //    trigger "T_RECORDS_COUNT" (function "S"."T_RECORDS_COUNT"()), so other
 //    programs' writes keep it right too.
 //  Strings order by code point (COLLATE "C" on UTF-8), as in the SQLite files.
+//  A batch that sets the keys aside (a bulk load), build() and pgLoadCompany
+//  vacuum and analyse the table after their commit, so that its pages are all-visible
+//  (index-only scans need no row) without waiting for the server's autovacuum.
 //
 // Stations: a hold is a session advisory lock on (file, record number), the
 // open mode a shared or exclusive one on (file, 0), the whole-file lock one on
@@ -45,7 +52,7 @@
 // station's transaction (FILE BUSY after that).
 //
 // Reading: a read fetches the records after the position in key order a batch
-// at a time (32 records first: a table's page; more while the caller reads on), each batch a
+// at a time (21 records first: a table's page; more while the caller reads on), each batch a
 // fresh snapshot; a pause of more than 100 ms, a SET, a write or refresh()
 // drops the batch, so the next read sees every station's latest writes.
 #pragma once

@@ -176,6 +176,39 @@ TEST_F(ServerFiles, AUnitWhoseServerSessionEndsWritesNothing) {
   EXPECT_EQ(contents(), "A1:1\nB1:10\nG1:1,G2:2,G3:3\n3\n");
 }
 
+// A file open before a fork belongs to the parent: in the child every call
+// fails, and releasing or closing it there leaves the parent's session and
+// hold alone.
+TEST_F(ServerFiles, AChildOfForkNeverUsesItsParentsConnection) {
+  Files f;
+  ASSERT_TRUE(f.open());
+  ASSERT_TRUE(Files::find(f.beta, f.b, "B1", true));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    f.gamma.set(testdefs::CodeKey);
+    f.gamma.next();
+    const bool refused = errorCode() == rt::StorageError &&
+                         rt::errorText().find("another process") != std::string::npos;
+    f.b.CODE = "B1";
+    f.beta.get(testdefs::CodeKey);
+    const bool refusedAgain = errorCode() == rt::StorageError;
+    f.beta.release();
+    f.beta.close();
+    f.gamma.close();
+    _exit(refused && refusedAgain ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child used its parent's connection";
+  f.gamma.set(testdefs::CodeKey);
+  f.gamma.next();
+  ASSERT_EQ(errorCode(), 0) << rt::errorText();
+  EXPECT_TRUE(f.g.CODE == "G1");
+  Station other(tryHoldB1());
+  EXPECT_EQ(other.hear(), 'n') << "the parent's hold lives on";
+  other.join();
+}
+
 // A claim on a record of a server file is the server's: seen by every other
 // connection (this process's too), dropped with the claiming station.
 TEST_F(ServerFiles, ClaimsAreTheServersAndEndWithTheirStation) {
@@ -203,7 +236,7 @@ TEST_F(ServerFiles, ClaimsAreTheServersAndEndWithTheirStation) {
 }
 
 // With sequential scans and sorts priced out, every read still has a plan
-// without a sort: the key's index gives its order.
+// without a sort: the key's index gives its order, and holds every column.
 TEST_F(ServerFiles, EveryReadUsesAnIndexAndNeverSorts) {
   sql("SET enable_seqscan = off");
   sql("SET enable_sort = off");
@@ -227,7 +260,46 @@ TEST_F(ServerFiles, EveryReadUsesAnIndexAndNeverSorts) {
     const std::string plan = sql("EXPLAIN (COSTS OFF) EXECUTE " + name + (params ? "(" + args + ")" : ""));
     EXPECT_EQ(plan.find("Sort"), std::string::npos) << q << "\n" << plan;
     EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << q << "\n" << plan;
+    // A read by key finds every column in the key's index (record order is the table's own).
+    if (plan.find("_pkey") == std::string::npos)
+      EXPECT_NE(plan.find("Index Only Scan"), std::string::npos) << q << "\n" << plan;
   }
+}
+
+// A bulk load (keys set aside) is vacuumed and analysed when it commits, so
+// that reads by key are index-only scans from the start; a batch that is no
+// bulk load leaves that to the server.
+TEST_F(ServerFiles, ABulkLoadIsVacuumedWhenItCommits) {
+  testdefs::PartsRecord buf;
+  rt::RecordFile parts(testdefs::partsDef(), buf);
+  parts.create();
+  auto load = [&](bool bulk, int from) {
+    parts.begin();
+    if (bulk) parts.setKeysAside();
+    for (int i = from; i < from + 40; ++i) {
+      buf.clear();
+      buf.CODE = "K" + std::to_string(i);
+      buf.NAME = "part " + std::to_string(i);
+      parts.add();
+    }
+    if (bulk) parts.restoreKeys();
+    parts.commit();
+    ASSERT_EQ(errorCode(), 0) << rt::errorText();
+  };
+  const std::string vacuumed =
+      "SELECT last_vacuum IS NOT NULL, last_analyze IS NOT NULL FROM pg_stat_user_tables "
+      "WHERE schemaname = current_schema() AND relname = 'PARTS'";
+  load(false, 100);
+  EXPECT_EQ(sql(vacuumed), "f|f\n");
+  load(true, 200);
+  EXPECT_EQ(sql(vacuumed), "t|t\n");
+  // What was loaded reads back in key order.
+  buf.clear();
+  buf.NAME = "part 238";
+  parts.setAtValue(testdefs::NameKey);
+  std::string names;
+  for (parts.next(); errorCode() == 0; parts.next()) names += buf.NAME.clip() + ",";
+  EXPECT_EQ(names, "part 238,part 239,");
 }
 
 TEST_F(ServerFiles, TheSchemaIsTheDocumentedOne) {
@@ -240,9 +312,11 @@ TEST_F(ServerFiles, TheSchemaIsTheDocumentedOne) {
   EXPECT_EQ(sql("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() AND tablename = 'ALPHA' "
                 "AND indexname IN ('ALPHA_NAME_QTY', 'ALPHA_CODE_KEY') ORDER BY indexname"),
             "CREATE UNIQUE INDEX \"ALPHA_CODE_KEY\" ON " + rt::serverPlace().schema +
-                ".\"ALPHA\" USING btree (\"CODE\")\n"
+                ".\"ALPHA\" USING btree (\"CODE\") INCLUDE (\"RECNO\", \"NAME\", \"QTY\", \"PRICE\", \"WHEN\", \"RATE\", "
+                "\"FLAG\")\n"
                 "CREATE INDEX \"ALPHA_NAME_QTY\" ON " + rt::serverPlace().schema +
-                ".\"ALPHA\" USING btree (\"NAME\", \"QTY\", \"RECNO\") WHERE ((\"NAME\" <> ''::text) OR (\"QTY\" <> 0))\n");
+                ".\"ALPHA\" USING btree (\"NAME\", \"QTY\", \"RECNO\") INCLUDE (\"CODE\", \"PRICE\", \"WHEN\", \"RATE\", "
+                "\"FLAG\") WHERE ((\"NAME\" <> ''::text) OR (\"QTY\" <> 0))\n");
   EXPECT_EQ(sql("SELECT n FROM \"ALPHA_RECORDS\""), "1\n");
 }
 

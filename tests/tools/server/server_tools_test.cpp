@@ -86,6 +86,11 @@ TEST_F(ServerTools, ACompanyGoesToTheServerAndBackWithEveryRecord) {
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
   EXPECT_TRUE(has(check, "VENDORS  server table " + schema + ".VENDORS: 4 records, ok")) << check.out;
   EXPECT_EQ(exports(server), exports(local));
+  // Vacuumed and analysed at once, so that reads by key are index-only scans.
+  EXPECT_EQ(serverSql(schema, "SELECT count(*) FROM pg_stat_user_tables WHERE schemaname = '" + schema +
+                              "' AND relname IN ('VENDORS', 'ORDERAP', 'PAYMENTP') "
+                              "AND last_vacuum IS NOT NULL AND last_analyze IS NOT NULL"),
+            "3\n");
   // Record numbers are the same: the server's RECNO column against the local files'.
   EXPECT_EQ(serverSql(schema, "SELECT string_agg(\"RECNO\"::text, ',' ORDER BY \"RECNO\") FROM \"PAYMENTP\"") ,
             localSql((local.path() / "MENU/DATA/PAYMENTP.DAT").string(),
