@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsqlite3-dev sqlite3 libncurses-dev libcrypt-dev googletest
           libgtest-dev libgmock-dev libbenchmark-dev tmux faketime libcairo2-dev fonts-dejavu-core
-          poppler-utils postgresql libpq-dev)
+          poppler-utils postgresql libpq-dev iproute2)
 
 missing=()
 for p in "${packages[@]}"; do

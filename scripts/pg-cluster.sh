@@ -6,16 +6,41 @@
 # server refuses root). The socket and data directories are the server user's
 # alone; the one role, `zeph`, is a superuser trusted on that socket.
 # `restart STATE_DIR` restarts the server on its data.
-# `start STATE_DIR --tcp` listens on 127.0.0.1 instead, on a free port, for
-# stations that connect over the network: there the role has a random password
-# (scram-sha-256), written to STATE_DIR/pgpass for libpq (PGPASSFILE), never to
-# the URL.
+#
+# Over the network, for stations that connect as from other machines:
+#   --tcp          listens on 127.0.0.1, on a free port;
+#   --listen ADDR  listens on the IPv4 address ADDR instead (one of this
+#                  machine's, e.g. a bridge that other network namespaces reach);
+#   --allow CIDR   the client addresses that may log on (repeatable; by default
+#                  the listening address alone).
+# There the role has a random password (scram-sha-256, the only method
+# pg_hba.conf accepts from the network), written to STATE_DIR/pgpass for libpq
+# (PGPASSFILE), never to the URL.
 set -euo pipefail
 
-cmd=${1:?usage: pg-cluster.sh start|stop|restart STATE_DIR [--tcp]}
-state=${2:?usage: pg-cluster.sh start|stop|restart STATE_DIR [--tcp]}
-tcp=0
-[ "${3:-}" = "--tcp" ] && tcp=1
+usage="usage: pg-cluster.sh start|stop|restart STATE_DIR [--tcp] [--listen ADDR] [--allow CIDR]..."
+cmd=${1:?$usage}
+state=${2:?$usage}
+shift 2
+tcp=0 listen="" allow=()
+ipv4='((25[0-5]|2[0-4][0-9]|1?[0-9]?[0-9])\.){3}(25[0-5]|2[0-4][0-9]|1?[0-9]?[0-9])'
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --tcp) tcp=1; shift ;;
+    # Both go into the server's configuration files: plain IPv4 forms only.
+    --listen)
+      [[ "${2:-}" =~ ^$ipv4$ ]] || { echo "error: --listen takes an IPv4 address, not '${2:-}'" >&2; exit 2; }
+      tcp=1; listen=$2; shift 2 ;;
+    --allow)
+      [[ "${2:-}" =~ ^$ipv4/([0-9]|[12][0-9]|3[0-2])$ ]] || { echo "error: --allow takes an IPv4 CIDR (a.b.c.d/n), not '${2:-}'" >&2; exit 2; }
+      allow+=("$2"); shift 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+done
+if [ $tcp = 1 ]; then
+  [ -n "$listen" ] || listen=127.0.0.1
+  [ ${#allow[@]} -gt 0 ] || allow=("$listen/32")
+fi
 
 bindir=""
 for d in /usr/lib/postgresql/*/bin; do [ -x "$d/initdb" ] && bindir=$d; done
@@ -71,6 +96,14 @@ case "$cmd" in
       echo "error: initdb failed:" >&2; cat "$dir/initdb.log" >&2; exit 1
     fi
     rm -f "$dir/pw"
+    if [ $tcp = 1 ]; then
+      # Only the role, only the allowed clients, only with its password.
+      {
+        echo "local all zeph trust"
+        for a in "${allow[@]}"; do echo "host all zeph $a scram-sha-256"; done
+      } > "$dir/data/pg_hba.conf"
+      echo "password_encryption = scram-sha-256" >> "$dir/data/postgresql.conf"
+    fi
     {
       echo "unix_socket_directories = '$dir/socket'"
       echo "unix_socket_permissions = 0700"
@@ -83,7 +116,7 @@ case "$cmd" in
     # A free port: try a few at random (another program may take one meanwhile).
     started=0
     for attempt in 1 2 3 4 5 6 7 8; do
-      if [ $tcp = 1 ]; then port=$((20000 + RANDOM % 30000)); listen="127.0.0.1"; else port=5432; listen=""; fi
+      if [ $tcp = 1 ]; then port=$((20000 + RANDOM % 30000)); else port=5432; fi
       if as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
            -o "-c listen_addresses='$listen' -c port=$port" start >/dev/null; then
         started=1; break
@@ -94,13 +127,13 @@ case "$cmd" in
       echo "error: the test cluster did not start:" >&2; cat "$dir/server.log" >&2; exit 1
     fi
     if [ $tcp = 1 ]; then
-      url="postgresql://zeph@127.0.0.1:$port/postgres"
-      (umask 077; echo "127.0.0.1:$port:*:zeph:$password" > "$state/pgpass")
+      url="postgresql://zeph@$listen:$port/postgres"
+      (umask 077; echo "$listen:$port:*:zeph:$password" > "$state/pgpass")
     else
       url="postgresql://zeph@/postgres?host=$dir/socket&port=$port"
     fi
     echo "$url" > "$state/pg-url"
     echo "test cluster at $url"
     ;;
-  *) echo "usage: pg-cluster.sh start|stop|restart STATE_DIR [--tcp]" >&2; exit 2 ;;
+  *) echo "$usage" >&2; exit 2 ;;
 esac

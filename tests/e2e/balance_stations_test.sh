@@ -16,15 +16,6 @@ zeph_data import VENDORS "$E2E_DIR/vendors.csv"
 printf 'ORDER,CUS_CODE,AMTDUE\n1001,ACME,100.00\n1002,ACME,-20.00\n1003,BEST,5.00\n' >"$E2E_DIR/invoices.csv"
 zeph_data import ORDERAP "$E2E_DIR/invoices.csv"
 
-# The other program's SQL on a file: sqlite3 on the local database, or psql in
-# the company's schema on the server (the names quoted, as the server keeps them).
-if [ -n "${ZEPH_TEST_DB_FILE:-}" ]; then
-  url=$(cat "$ZEPH_TEST_DB_FILE")
-  schema=$(sed -n 's/^schema=//p' "$E2E_DIR/MENU/SERVER.CFG")
-  sql() { psql "$url" -X -qAt -v ON_ERROR_STOP=1 -c "SET search_path TO \"$schema\"" -c "$2"; }
-else
-  sql() { sqlite3 -cmd ".timeout 5000" "$E2E_DIR/MENU/DATA/$1.DAT" "$2"; }
-fi
 # The other program: one invoice per transaction, ACME's with credits among
 # them, now and then one of BEST's. Amounts in cents, as the files keep money.
 amount() { echo $(( ($1 * 7919) % 50000 - 10000 )); }
@@ -33,10 +24,10 @@ for i in $(seq 1 40); do expected=$((expected + $(amount "$i"))); done
 other_program() {
   local i
   for i in $(seq 1 40); do
-    sql ORDERAP "INSERT INTO \"ORDERAP\" (\"ORDER\", \"CUS_CODE\", \"AMTDUE\") VALUES ($((2000 + i)), 'ACME', $(amount "$i"));" \
+    company_sql ORDERAP "INSERT INTO \"ORDERAP\" (\"ORDER\", \"CUS_CODE\", \"AMTDUE\") VALUES ($((2000 + i)), 'ACME', $(amount "$i"));" \
       || exit 1
     if [ $((i % 8)) = 0 ]; then
-      sql ORDERAP "INSERT INTO \"ORDERAP\" (\"ORDER\", \"CUS_CODE\", \"AMTDUE\") VALUES ($((3000 + i)), 'BEST', 1);" || exit 1
+      company_sql ORDERAP "INSERT INTO \"ORDERAP\" (\"ORDER\", \"CUS_CODE\", \"AMTDUE\") VALUES ($((3000 + i)), 'BEST', 1);" || exit 1
     fi
     sleep 0.05
   done
@@ -76,8 +67,8 @@ expect_exit2 0
 output_has "not updated" && fail "station 1 was refused an update"
 output2_has "not updated" && fail "station 2 was refused an update"
 
-due=$(sql VENDORS "SELECT \"DUE\" FROM \"VENDORS\" WHERE \"CODE\" = 'ACME';")
-sum=$(sql ORDERAP "SELECT SUM(\"AMTDUE\") FROM \"ORDERAP\" WHERE \"CUS_CODE\" = 'ACME';")
+due=$(company_sql VENDORS "SELECT \"DUE\" FROM \"VENDORS\" WHERE \"CODE\" = 'ACME';")
+sum=$(company_sql ORDERAP "SELECT SUM(\"AMTDUE\") FROM \"ORDERAP\" WHERE \"CUS_CODE\" = 'ACME';")
 [ "$sum" = "$expected" ] || fail "the invoices add up to $sum cents, expected $expected"
 [ "$due" = "$expected" ] || fail "ACME's stored balance is $due cents, its invoices add up to $expected"
 e2e_pass
