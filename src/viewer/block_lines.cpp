@@ -10,7 +10,7 @@
 namespace viewer {
 namespace {
 
-static_assert(kViewBlock > kPieceLookahead, "a block must always hold one whole line");
+static_assert(kViewBlock > kPieceLookahead && kFirstViewRead > kPieceLookahead, "a block must always hold one whole line");
 
 constexpr uint8_t kLf = 10;
 constexpr uint8_t kCr = 13;
@@ -42,23 +42,22 @@ SearchText::SearchText(std::string_view upperText) : upper(upperText) {
 }
 
 rt::FileStatus BlockLines::read(const rt::BinaryFile& file, uint64_t at, size_t want) {
-  if (block_.empty()) {
-    block_.resize(kViewBlock);
+  if (!block_) {
+    block_.reset(new uint8_t[kViewBlock]);
     lengths_.reset(new uint16_t[kViewBlock]);
   }
   offset_ = at;
   got_ = 0;
   want_ = std::min(want, kViewBlock);
-  rt::FileStatus status = file.readAt(at, block_.data(), want_, got_);
+  rt::FileStatus status = file.readAt(at, block_.get(), want_, got_);
   if (!status.ok()) got_ = 0;
   static constexpr uint8_t kLineFeed[] = {kLf};
-  byteMasks(block_.data(), got_, kLineFeed, 1, masks_);
+  byteMasks(block_.get(), got_, kLineFeed, 1, masks_);
   return status;
 }
 
 void BlockLines::release() {
-  block_.clear();
-  block_.shrink_to_fit();
+  block_.reset();
   lengths_.reset();
   masks_ = {};
   spans_ = {};
@@ -75,7 +74,7 @@ template <bool kList>
 BlockLines::Walk BlockLines::walkLines(const WalkStop& stop) {
   Walk r;
   if constexpr (kList) spans_.clear();
-  const uint8_t* b = block_.data();
+  const uint8_t* b = block_.get();
   const size_t got = got_;
   const bool atEof = got < want_;
   // The stop in block offsets.
@@ -171,7 +170,7 @@ BlockLines::Found BlockLines::sureStart(uint64_t from, uint64_t upTo, uint64_t& 
   MaskFinder lineFeeds(masks_, got_);
   for (size_t lf = lineFeeds.next(lo); lf < hi; lf = lineFeeds.next(lf + 1)) {
     size_t at = 0;
-    switch (sureLineEnd(block_.data(), lf, got_, atEof(), at)) {
+    switch (sureLineEnd(block_.get(), lf, got_, atEof(), at)) {
       case SureEnd::Yes: start = offset_ + at; return Found::Yes;
       case SureEnd::Undecided: start = offset_ + lf; return Found::Undecided;
       case SureEnd::No: break;
@@ -185,7 +184,7 @@ bool BlockLines::find(const SearchText& text, const WalkStop& stop, const Walk& 
   // Every match holds the text's rarest byte, in either case: a block without
   // it has no match, and in one with it only its places are compared.
   if (text.rare != std::string_view::npos) {
-    byteMasks(block_.data(), walked.end, text.look, 2, candidates_);
+    byteMasks(block_.get(), walked.end, text.look, 2, candidates_);
     if (std::none_of(candidates_.begin(), candidates_.end(), [](uint64_t w) { return w != 0; })) return false;
   }
   walk(stop, true);  // the same lines again, listed
@@ -193,7 +192,7 @@ bool BlockLines::find(const SearchText& text, const WalkStop& stop, const Walk& 
 }
 
 bool BlockLines::listedHits(const SearchText& text, size_t bytes, size_t& hit) {
-  const uint8_t* b = block_.data();
+  const uint8_t* b = block_.get();
   const size_t count = spans_.size();
   const std::string_view upperText = text.upper;
   const size_t rare = text.rare;

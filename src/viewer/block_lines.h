@@ -21,6 +21,8 @@ namespace viewer {
 
 // The bytes of one read.
 inline constexpr size_t kViewBlock = size_t{256} << 10;
+// The first read of a file: enough for its first screens, sooner on the screen.
+inline constexpr size_t kFirstViewRead = size_t{80} << 10;
 
 // What a search looks for: the text in capitals (not empty), and the byte of
 // it a block is scanned for first, the rarest in report text, in either case.
@@ -89,7 +91,7 @@ class BlockLines {
     size_t start;  // in the block
     size_t content;
   };
-  std::vector<uint8_t> block_;
+  std::unique_ptr<uint8_t[]> block_;   // kViewBlock bytes, left unset: only what is read is touched
   uint64_t offset_ = 0;
   size_t got_ = 0;
   size_t want_ = 0;

@@ -38,7 +38,9 @@ Outcome ViewFile::readBlock(int64_t first, rt::FileStatus& status) {
   walked_ = {};
   const int64_t indexedBefore = index_.count();  // lines after it are new
   const uint64_t at = first <= indexedBefore ? index_.start(first) : index_.end();
-  status = reader_.read(file_, at);
+  // The first screen wants a few lines: the first read is short (still more
+  // than a whole line can take), the later ones whole blocks.
+  status = reader_.read(file_, at, indexedBefore == 0 ? kFirstViewRead : kViewBlock);
   if (!status.ok()) return Outcome::Error;
   walked_ = reader_.walk({});
   const auto n = static_cast<int64_t>(walked_.lines);
