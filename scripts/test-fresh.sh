@@ -53,13 +53,22 @@ if [ -z "$mirror" ]; then
 fi
 
 mounted=()
+# Whatever is mounted under the root, deepest first: what this script mounted
+# and what the tests mounted inside (the network namespaces' /run/netns).
+unmount_under() {
+  local m
+  awk -v r="$1" '$2 == r || index($2, r "/") == 1 { print $2 }' /proc/self/mounts | sort -r |
+    while read -r m; do umount -l "$m" 2>/dev/null || true; done
+}
 cleanup() {
   local i
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
+  unmount_under "$root"
   if [ "${FRESH_KEEP:-0}" != 1 ]; then rm -rf "$root"; fi
 }
 trap cleanup EXIT
 
+unmount_under "$root"
 rm -rf "$root"
 mkdir -p "$fresh"
 started=$(date +%s)
@@ -76,6 +85,11 @@ mkdir -p "$root/src/zeph"
   (cd "$top" && tar --null -T - -cf -) | tar -C "$root/src/zeph" -xf -
 
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+# The root a mount point of its own, as / is on a machine: network namespaces
+# (the two-machine test) remount / inside them, which a plain directory refuses.
+mount --bind "$root" "$root"
+mount --make-private "$root"
+mounted+=("$root")
 for m in proc sys dev dev/pts; do
   mkdir -p "$root/$m"
   case $m in
