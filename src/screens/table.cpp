@@ -649,6 +649,9 @@ void TableEngine::emptyList() {
 
 // ---------------------------------------------------------------- locator
 
+// The keys a locator takes: characters and Backspace.
+bool locatorKey(int k) { return rt::key::isPrintable(k) || k == rt::key::Backspace; }
+
 void TableEngine::placeLocatorCursor() {
   const ScreenPos p = at(d_.locatorRow, d_.locatorCol + locatorLength_);
   rt::screen().setCursor(p.row, p.col);
@@ -690,7 +693,6 @@ void TableEngine::applyLocatorKey(int key) {
 // characters typed after it (Ins followed at once by a new code's first letters
 // must add, not search).
 bool TableEngine::locator(int& key) {
-  const auto locatorKey = [](int k) { return rt::key::isPrintable(k) || k == rt::key::Backspace; };
   for (;;) {
     for (;;) {
       if (typeAhead_) {
@@ -743,8 +745,8 @@ bool TableEngine::listField(int key) {
   // An empty page is an empty file only when its filling was not cut short by
   // typing: a locator key searches (and fills the page) itself, any other key
   // gets the page first.
-  const bool locatorKey = locatorWidth_ > 0 && (rt::key::isPrintable(key) || key == rt::key::Backspace);
-  if (page_.empty() && !(cut_ != Cut::None && (locatorKey || refillCutPage()))) {
+  const bool searches = locatorWidth_ > 0 && locatorKey(key);
+  if (page_.empty() && !(cut_ != Cut::None && (searches || refillCutPage()))) {
     emptyList();
     return true;
   }
