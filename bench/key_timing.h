@@ -86,7 +86,7 @@ class TimedKeys : public rt::KeySource {
 
 inline bool startTerminal(Pty& pty, const char* program) {
   std::string why;
-  auto backend = rt::TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "xterm-256color", &why);
+  auto backend = rt::TerminalScreen::start(pty.slaveOut(), "xterm-256color", &why);
   if (!pty.ok() || !backend) {
     std::fprintf(stderr, "%s: cannot start the terminal backend: %s\n", program, why.c_str());
     return false;

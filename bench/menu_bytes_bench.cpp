@@ -149,10 +149,6 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main() {
-  if (!rt::useUtf8Locale()) {
-    std::fprintf(stderr, "no UTF-8 locale\n");
-    return 1;
-  }
   const fs::path dir = fs::temp_directory_path() / ("zeph-menu-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
   if (!makeCompany(dir.string())) {
@@ -165,14 +161,14 @@ int main() {
   {
     Pty pty;
     std::string why;
-    auto backend = rt::TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "xterm-256color", &why);
+    auto backend = rt::TerminalScreen::start(pty.slaveOut(), "xterm-256color", &why);
     if (!pty.ok() || !backend) {
       std::fprintf(stderr, "cannot start the terminal backend: %s\n", why.c_str());
       return 1;
     }
     rt::TerminalScreen* terminal = backend.get();
     rt::setScreen(std::make_unique<rt::Screen>(std::move(backend)));
-    pty.drain();   // curses' own start-up
+    pty.drain();   // the screen's own start-up
 
     zeph::overrideProcedure("VENDOR", askYesNo);
     Mem.IdleOn = 0;   // no clock: only the changes measured reach the terminal

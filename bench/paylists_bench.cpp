@@ -294,10 +294,6 @@ int main(int argc, char** argv) {
   const int small = argc > 1 ? std::atoi(argv[1]) : 1000;
   const int large = argc > 2 ? std::atoi(argv[2]) : 1000000;
   const int rounds = argc > 3 ? std::atoi(argv[3]) : 11;
-  if (!rt::useUtf8Locale()) {
-    std::fprintf(stderr, "paylists_bench: no UTF-8 locale\n");
-    return 1;
-  }
   std::string tmpl = (fs::temp_directory_path() / "zeph-paylists-bench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return 1;
   const fs::path dir = tmpl;

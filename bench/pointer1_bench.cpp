@@ -124,10 +124,6 @@ double perMillion(const Figure& f) {
 
 int main(int argc, char** argv) {
   const int64_t vendors = argc > 1 ? std::atoll(argv[1]) : 1000000;
-  if (!rt::useUtf8Locale()) {
-    std::fprintf(stderr, "pointer1_bench: no UTF-8 locale\n");
-    return 1;
-  }
   std::string tmpl = (fs::temp_directory_path() / "zeph-pointer1-bench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return 1;
   const fs::path dir = tmpl;
@@ -143,7 +139,7 @@ int main(int argc, char** argv) {
 
   Pty pty;
   std::string why;
-  auto backend = rt::TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "xterm-256color", &why);
+  auto backend = rt::TerminalScreen::start(pty.slaveOut(), "xterm-256color", &why);
   if (!pty.ok() || !backend) {
     std::fprintf(stderr, "pointer1_bench: cannot start the terminal backend: %s\n", why.c_str());
     return 1;

@@ -73,20 +73,16 @@ const std::vector<Step> kSteps{
 }  // namespace
 
 int main() {
-  if (!rt::useUtf8Locale()) {
-    std::fprintf(stderr, "no UTF-8 locale\n");
-    return 1;
-  }
   Pty pty;
   std::string why;
-  auto backend = rt::TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "xterm-256color", &why);
+  auto backend = rt::TerminalScreen::start(pty.slaveOut(), "xterm-256color", &why);
   if (!pty.ok() || !backend) {
     std::fprintf(stderr, "cannot start the terminal backend: %s\n", why.c_str());
     return 1;
   }
   rt::TerminalScreen* terminal = backend.get();
   Screen screen(std::move(backend));
-  pty.drain();  // curses' own start-up
+  pty.drain();  // the screen's own start-up
 
   size_t bytes[4] = {};
   for (size_t i = 0; i < kSteps.size(); ++i) {

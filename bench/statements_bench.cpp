@@ -193,10 +193,9 @@ int main(int argc, char** argv) {
 
   // What the terminal receives during one full run: the status line's progress.
   {
-    if (!rt::useUtf8Locale()) return 1;
     Pty pty;
     std::string why;
-    auto backend = rt::TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "xterm-256color", &why);
+    auto backend = rt::TerminalScreen::start(pty.slaveOut(), "xterm-256color", &why);
     if (!pty.ok() || !backend) {
       std::fprintf(stderr, "statements_bench: cannot start the terminal backend: %s\n", why.c_str());
       return 1;

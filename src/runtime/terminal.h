@@ -3,17 +3,17 @@
 // arranges for the terminal to be given back as it was on every way out (normal
 // end, exit() after a fatal error, a signal: terminal_restore.h).
 //
-// Before curses starts the character type (LC_CTYPE) is taken from the
-// environment; when that is not UTF-8 the program switches to C.UTF-8, since the
-// DOS glyphs need it. The other categories stay "C" (a decimal point is a point).
+// The screen is sent in UTF-8 whatever the locale says; the program never
+// changes its locale, so numbers and dates keep the "C" forms (a decimal point
+// is a point).
 #pragma once
 #include <functional>
 #include <string>
 
 namespace rt {
 
-// False, with the reason in `why`, when stdin/stdout are not a terminal or curses
-// cannot drive it; nothing is changed then.
+// False, with the reason in `why`, when stdin/stdout are not a terminal or its
+// type cannot drive a full screen; nothing is changed then.
 bool startTerminal(std::string* why);
 // Gives the terminal back now (idempotent). The program's end processing calls it.
 void stopTerminal();
@@ -22,8 +22,5 @@ void stopTerminal();
 // too-small message or the terminal goes away (default: give the terminal back and
 // exit(1)). The program passes its own exit routine. No effect before startTerminal.
 void setTerminalQuit(std::function<void(int code)> quit);
-
-// Sets the UTF-8 locale as described above; false when none is available.
-bool useUtf8Locale();
 
 }  // namespace rt

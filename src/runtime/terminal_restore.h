@@ -22,7 +22,7 @@ void saveModes(int fd);
 // The bytes written to `fd` on restore, before the modes are put back. Each call
 // replaces the previous ones; keep them short (they are written from a signal
 // handler). The normal (non-signal) restore first calls the handler given here,
-// for what cannot run in a signal handler (curses' endwin).
+// for what should not run in a signal handler.
 void setRestore(int fd, std::string bytes, std::function<void()> normalRestore = {});
 // The bytes that give the keyboard modes back (terminal_input.h), written to `fd`
 // before those of setRestore. Each call replaces the previous ones.

@@ -21,7 +21,9 @@ namespace viewer {
 
 // The bytes of one read.
 inline constexpr size_t kViewBlock = size_t{256} << 10;
-// The first read of a file: enough for its first screens, sooner on the screen.
+// The first read of a file: enough for its first screen (a fresh buffer's
+// every page costs a fault), and when that holds no whole line, enough for one.
+inline constexpr size_t kFirstLook = size_t{8} << 10;
 inline constexpr size_t kFirstViewRead = size_t{80} << 10;
 
 // What a search looks for: the text in capitals (not empty), and the byte of

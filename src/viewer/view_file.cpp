@@ -32,15 +32,18 @@ void ViewFile::close() {
   passCounts_ = {};
   reader_.release();
   walked_ = {};
+  freshLines();
 }
 
 Outcome ViewFile::readBlock(int64_t first, rt::FileStatus& status) {
   walked_ = {};
   const int64_t indexedBefore = index_.count();  // lines after it are new
   const uint64_t at = first <= indexedBefore ? index_.start(first) : index_.end();
-  // The first screen wants a few lines: the first read is short (still more
-  // than a whole line can take), the later ones whole blocks.
-  status = reader_.read(file_, at, indexedBefore == 0 ? kFirstViewRead : kViewBlock);
+  // The first screen wants a few lines: the first read is short, the later
+  // ones whole blocks.
+  status = reader_.read(file_, at, indexedBefore == 0 ? kFirstLook : kViewBlock);
+  if (status.ok() && indexedBefore == 0 && !reader_.atEof() && reader_.walk({}).lines == 0)
+    status = reader_.read(file_, at, kFirstViewRead);  // a longer line than that
   if (!status.ok()) return Outcome::Error;
   walked_ = reader_.walk({});
   const auto n = static_cast<int64_t>(walked_.lines);
@@ -99,15 +102,26 @@ rt::FileStatus ViewFile::content(int64_t line, std::string& out) {
   out.clear();
   if (line < 1 || line > index_.count()) return {rt::RecordNotAvailable, "no such line"};
   const uint64_t start = index_.start(line);
-  const uint64_t end = line < index_.count() ? index_.start(line + 1) : index_.end();
+  return contentAt(start, line < index_.count() ? index_.start(line + 1) : index_.end(), out);
+}
+
+rt::FileStatus ViewFile::contentAt(uint64_t start, uint64_t end, std::string& out) {
+  out.clear();
   const auto length = static_cast<size_t>(end - start);
-  scratch_.resize(length);
-  size_t got = 0;
-  rt::FileStatus status = file_.readAt(start, scratch_.data(), length, got);
-  if (!status.ok()) return status;
-  if (got < length) return changedUnderUs();
-  Piece piece = nextPiece(reinterpret_cast<const uint8_t*>(scratch_.data()), length, true);
-  out.assign(scratch_, 0, piece.content);
+  if (!holding_ || start < windowStart_ || end > windowEnd_) {
+    // A screen's lines in one read rather than one read each.
+    freshLines();
+    window_.resize(std::max(length, kContentWindow));
+    size_t got = 0;
+    rt::FileStatus status = file_.readAt(start, window_.data(), window_.size(), got);
+    if (!status.ok()) return status;
+    if (got < length) return changedUnderUs();
+    windowStart_ = start;
+    windowEnd_ = start + got;
+  }
+  const char* line = window_.data() + (start - windowStart_);
+  Piece piece = nextPiece(reinterpret_cast<const uint8_t*>(line), length, true);
+  out.assign(line, piece.content);
   return {};
 }
 

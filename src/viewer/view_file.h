@@ -52,8 +52,24 @@ class ViewFile {
   // Indexes lines until `line` is indexed (Done) or the file has ended before
   // it (PastEnd: every line is indexed then).
   Outcome reach(int64_t line, rt::FileStatus& status, const StopCheck& stop = {});
-  // The content of an indexed line (1 <= line <= lines()).
+  // The content of an indexed line (1 <= line <= lines()), read from the file
+  // at each call; while lines are held, a window of lines at a time.
   rt::FileStatus content(int64_t line, std::string& out);
+  // While a screen is drawn: its lines come from one read rather than one read
+  // each, and the file is read again at the next screen.
+  class HeldLines {
+   public:
+    explicit HeldLines(ViewFile& file) : file_(file) { file_.holding_ = true; }
+    ~HeldLines() {
+      file_.holding_ = false;
+      file_.freshLines();
+    }
+    HeldLines(const HeldLines&) = delete;
+    HeldLines& operator=(const HeldLines&) = delete;
+
+   private:
+    ViewFile& file_;
+  };
 
   // The first line at or after `fromLine` whose shown text, with a to z made
   // capitals, holds `upperText` (already in capitals, not empty): Done with
@@ -141,7 +157,11 @@ class ViewFile {
   PassCounts passCounts_;
   BlockLines reader_;
   BlockLines::Walk walked_;  // the lines of the block read last
-  std::string scratch_;
+  void freshLines() { windowStart_ = windowEnd_ = 0; }
+  bool holding_ = false;
+  std::string window_;                     // bytes of the file kept for content()
+  uint64_t windowStart_ = 0, windowEnd_ = 0;  // where they are; empty: none kept
+  static constexpr size_t kContentWindow = 8192;
 };
 
 }  // namespace viewer

@@ -357,6 +357,7 @@ void handleKey(ViewState& st, int k) {
 }  // namespace
 
 void VIEWSHOW_(ViewState& st) {
+  const viewer::ViewFile::HeldLines held(viewer::viewedFile());
   if (st.tailShown) {
     showTail(st);
   } else if (st.top > 0 && st.requestedTop == st.top + 1 && st.requestedLeft == st.left) {

@@ -36,7 +36,7 @@ bool ViewFile::findTail(size_t want, Tail& tail, rt::FileStatus& status, uint64_
   if (size <= floor || size - floor <= near) return false;
 
   std::vector<uint8_t> bytes;
-  for (uint64_t back = uint64_t{64} << 10;; back *= 2) {
+  for (uint64_t back = uint64_t{8} << 10;; back *= 2) {
     // Back as far as the index's end, a line start for certain, at most.
     const bool toFloor = back >= size - floor;
     const uint64_t from = toFloor ? floor : size - back;
@@ -62,19 +62,6 @@ bool ViewFile::findTail(size_t want, Tail& tail, rt::FileStatus& status, uint64_
     }
     if (toFloor || back >= kTailReach) return false;
   }
-}
-
-rt::FileStatus ViewFile::contentAt(uint64_t start, uint64_t end, std::string& out) {
-  out.clear();
-  const auto length = static_cast<size_t>(end - start);
-  scratch_.resize(length);
-  size_t got = 0;
-  rt::FileStatus status = file_.readAt(start, scratch_.data(), length, got);
-  if (!status.ok()) return status;
-  if (got < length) return {rt::StorageError, rt::storageErrorText({}, "the file changed while it was being read")};
-  Piece piece = nextPiece(reinterpret_cast<const uint8_t*>(scratch_.data()), length, true);
-  out.assign(scratch_, 0, piece.content);
-  return {};
 }
 
 }  // namespace viewer

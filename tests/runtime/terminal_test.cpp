@@ -9,9 +9,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <langinfo.h>
-
-#include <clocale>
 #include <cstdio>
 #include <functional>
 
@@ -28,13 +25,10 @@ namespace {
 
 class TerminalScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(useUtf8Locale());
-    ASSERT_TRUE(pty.ok());
-  }
+  void SetUp() override { ASSERT_TRUE(pty.ok()); }
   std::unique_ptr<TerminalScreen> start() {
     std::string why;
-    auto ts = TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "xterm-256color", &why);
+    auto ts = TerminalScreen::start(pty.slaveOut(), "xterm-256color", &why);
     EXPECT_TRUE(ts) << why;
     pty.drain();
     return ts;
@@ -63,7 +57,7 @@ TEST_F(TerminalScreenTest, GlyphsGoOutAsUnicodeAndControlCodesNeverRaw) {
   EXPECT_EQ(out.find(char(0x7F)), std::string::npos);
 }
 
-TEST_F(TerminalScreenTest, DosColoursMapToCursesWithRedAndBlueSwapped) {
+TEST_F(TerminalScreenTest, DosColoursMapToTheTerminalsWithRedAndBlueSwapped) {
   auto ts = start();
   auto cells = blankCells();
   put(cells, 1, 1, 0x01, attr(14, 1));        // ☺ yellow on blue
@@ -78,9 +72,9 @@ TEST_F(TerminalScreenTest, DosColoursMapToCursesWithRedAndBlueSwapped) {
   // The colours each character is drawn in come just before it.
   const std::string beforeY = out.substr(0, y), beforeR = out.substr(y, r - y),
                     beforeB = out.substr(r, b - r);
-  EXPECT_NE(beforeY.rfind("\x1b[93m"), std::string::npos);  // bright yellow (curses 3 + 8)
-  EXPECT_NE(beforeY.rfind("\x1b[44m"), std::string::npos);  // blue background (curses 4)
-  EXPECT_NE(beforeR.find("\x1b[31m"), std::string::npos);   // red (curses 1)
+  EXPECT_NE(beforeY.rfind("\x1b[93m"), std::string::npos);  // bright yellow (3 + 8)
+  EXPECT_NE(beforeY.rfind("\x1b[44m"), std::string::npos);  // blue background (4)
+  EXPECT_NE(beforeR.find("\x1b[31m"), std::string::npos);   // red (1)
   EXPECT_NE(beforeB.find("\x1b[34m"), std::string::npos);   // blue foreground
   EXPECT_NE(beforeB.find("\x1b[41m"), std::string::npos);   // red background
   EXPECT_NE(beforeB.find("5m"), std::string::npos);          // blink
@@ -88,7 +82,7 @@ TEST_F(TerminalScreenTest, DosColoursMapToCursesWithRedAndBlueSwapped) {
 
 TEST_F(TerminalScreenTest, WithoutColoursTheBarIsReversedAndTheWindowAroundItIsNot) {
   std::string why;
-  auto ts = TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "vt100", &why);
+  auto ts = TerminalScreen::start(pty.slaveOut(), "vt100", &why);
   ASSERT_TRUE(ts) << why;
   pty.drain();
   auto cells = blankCells();
@@ -131,7 +125,7 @@ TEST_F(TerminalScreenTest, OnlyChangedCellsAreSent) {
 
 TEST_F(TerminalScreenTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
   std::string why;
-  EXPECT_FALSE(TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "dumb", &why));
+  EXPECT_FALSE(TerminalScreen::start(pty.slaveOut(), "dumb", &why));
   EXPECT_NE(why.find("terminal type dumb cannot place the cursor"), std::string::npos) << why;
 }
 
@@ -205,27 +199,14 @@ TEST_F(TerminalInputTest, AnAnsweredKeyboardProtocolIsPushedAndPoppedAtTheEnd) {
   EXPECT_EQ(pty.drain(), std::string("\x1b[<u") + kXtermModesBack);
 }
 
-// The glyphs need a UTF-8 character type; numbers and dates keep the "C" forms
-// whatever the environment's locale says.
-TEST(TerminalLocale, OnlyTheCharacterTypeIsTakenAndItIsUtf8) {
-  ASSERT_TRUE(useUtf8Locale());
-  EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
-  for (int category : {LC_NUMERIC, LC_TIME, LC_COLLATE, LC_MONETARY})
-    EXPECT_STREQ(std::setlocale(category, nullptr), "C") << category;
-  char number[16];
-  std::snprintf(number, sizeof number, "%.2f", 1.5);
-  EXPECT_STREQ(number, "1.50");
-}
-
 // While the terminal is smaller than 80x25 nothing the user types is taken (the
 // program would act on keys whose effect cannot be seen, or end): each key beeps
 // and is dropped, and after enlarging keys are taken again.
 TEST(TerminalTooSmall, KeysAreIgnoredUntilTheTerminalIsEnlarged) {
-  ASSERT_TRUE(useUtf8Locale());
   Pty pty(20, 70);
   ASSERT_TRUE(pty.ok());
   std::string why;
-  auto ts = TerminalScreen::start(pty.slaveOut(), pty.slaveIn(), "xterm-256color", &why);
+  auto ts = TerminalScreen::start(pty.slaveOut(), "xterm-256color", &why);
   ASSERT_TRUE(ts) << why;
   ASSERT_TRUE(ts->tooSmall());
   TerminalInput in(pty.slaveFd(), TerminalFamily::Xterm, ts.get());

@@ -1,5 +1,5 @@
 // A pseudo-terminal for tests and benchmarks: the program side (slave) as file
-// descriptors and FILE streams for curses, the terminal side (master) to read
+// descriptors and FILE streams, the terminal side (master) to read
 // what the program sent and to type bytes at it.
 #pragma once
 #include <cstdio>

@@ -1,6 +1,7 @@
 // Ctrl-PgDn: the end of a large file drawn from its end before its lines are
 // counted, the count afterwards, and Esc stopping the reading; the end found
-// from the end agrees with the line index on files of every kind of line.
+// from the end agrees with the line index on files of every kind of line, and
+// so do the lines a screen reads a window at a time.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -106,6 +107,18 @@ TEST_F(ViewScreenTest, EndFoundFromTheEndAgreesWithTheLineIndex) {
     ASSERT_TRUE(status.ok()) << status.text;
     std::string buffer;
     ASSERT_EQ(VIEWREAD__(INT64_MAX, buffer, 1, 1, linesKnown, endKnown), 0);
+    {
+      // Lines read a window at a time while a screen holds them are the lines
+      // read one at a time.
+      std::vector<std::string> each(static_cast<size_t>(linesKnown));
+      for (int64_t i = 1; i <= linesKnown; ++i) ASSERT_TRUE(file.content(i, each[static_cast<size_t>(i - 1)]).ok());
+      const viewer::ViewFile::HeldLines held(file);
+      std::string line;
+      for (int64_t i = 1; i <= linesKnown; ++i) {
+        ASSERT_TRUE(file.content(i, line).ok());
+        ASSERT_EQ(line, each[static_cast<size_t>(i - 1)]) << "round " << round << " line " << i;
+      }
+    }
     if (!found) continue;  // no sure line start within reach: read forward
     ++compared;
     ASSERT_EQ(tail.starts.size(), std::min<size_t>(want, static_cast<size_t>(linesKnown))) << round;

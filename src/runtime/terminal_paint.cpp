@@ -1,0 +1,142 @@
+#include "runtime/terminal_paint.h"
+
+#include "runtime/cp437.h"
+
+namespace rt {
+namespace {
+
+// DOS colour bits are blue 1, green 2, red 4; terminals have red 1, green 2, blue 4.
+int terminalColour(int dos) { return ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2); }
+
+// How many unchanged cells may be written again to reach the next change,
+// rather than moving the cursor there (a move is 6 to 8 bytes).
+constexpr int kRewriteGap = 4;
+
+}  // namespace
+
+TerminalPaint::TerminalPaint(const TerminalCaps& caps) : caps_(caps) {
+  for (int b = 0; b < 256; ++b) {
+    std::string u;
+    cp437::appendUtf8(u, cp437::screenChar(static_cast<uint8_t>(b)));
+    glyphLength_[static_cast<size_t>(b)] = static_cast<uint8_t>(u.size());
+    for (size_t i = 0; i < u.size() && i < 4; ++i) glyphs_[static_cast<size_t>(b)][i] = u[i];
+  }
+}
+
+TerminalPaint::Pen TerminalPaint::penFor(uint8_t attr) const {
+  const int fore = attr & 0x0F, back = (attr >> 4) & 0x07;
+  Pen p;
+  p.made = true;
+  if (attr & 0x80) p.modes |= kBlink;
+  if (caps_.colours > 0) {
+    int f = terminalColour(fore & 7);
+    if (fore & 8) {
+      if (caps_.colours >= 16) f += 8;
+      else p.modes |= kBold;
+    }
+    p.foreground = caps_.foreground(f);
+    p.background = caps_.background(terminalColour(back));
+  } else {
+    if (fore & 8) p.modes |= kBold;
+    if (back == 7 || (fore == 0 && back != 0)) p.modes |= kReverse;
+  }
+  return p;
+}
+
+void TerminalPaint::setSize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  forget();
+}
+
+void TerminalPaint::forget() {
+  row_ = col_ = -1;
+  pen_ = -1;
+}
+
+void TerminalPaint::moveTo(int row, int col, std::string& out) {
+  out += caps_.moveTo(row, col);
+  row_ = row;
+  col_ = col;
+}
+
+void TerminalPaint::plain(std::string& out) {
+  out += caps_.sgr0;
+  pen_ = -1;
+}
+
+const TerminalPaint::Pen& TerminalPaint::pen(uint8_t attr) {
+  Pen& p = pens_[attr];
+  if (!p.made) p = penFor(attr);
+  return p;
+}
+
+void TerminalPaint::usePen(uint8_t attr, std::string& out) {
+  if (pen_ == attr) return;
+  const Pen& to = pen(attr);
+  auto modes = [&](uint8_t m) {
+    if (m & kBold) out += caps_.bold;
+    if (m & kBlink) out += caps_.blink;
+    if (m & kReverse) out += caps_.reverse;
+  };
+  if (pen_ < 0 || (pen(static_cast<uint8_t>(pen_)).modes & ~to.modes)) {
+    // A mode cannot be switched off on its own: everything off, then the new pen.
+    out += caps_.sgr0;
+    modes(to.modes);
+    out += to.foreground;
+    out += to.background;
+  } else {
+    const Pen& from = pen(static_cast<uint8_t>(pen_));
+    modes(static_cast<uint8_t>(to.modes & ~from.modes));
+    if (to.foreground != from.foreground) out += to.foreground;
+    if (to.background != from.background) out += to.background;
+  }
+  pen_ = attr;
+}
+
+void TerminalPaint::glyph(const Cell& c, std::string& out) {
+  out.append(glyphs_[c.ch].data(), glyphLength_[c.ch]);
+}
+
+void TerminalPaint::draw(const Cell* screen, int row, int col, int n, std::string& out) {
+  const Cell* line = screen + row * kCols;
+  for (int c = col; c < col + n; ++c) {
+    if (row == rows_ - 1 && c == cols_ - 1 && caps_.autoMargin && !caps_.eatsNewline) {
+      lastCell(screen, row, out);
+      continue;
+    }
+    if (row_ != row || col_ != c) {
+      bool rewrite = row_ == row && col_ >= 0 && col_ < c && c - col_ <= kRewriteGap;
+      for (int k = col_; rewrite && k < c; ++k) rewrite = line[k].attr == pen_ && line[k].ch < 0x80;
+      if (rewrite)
+        for (int k = col_; k < c; ++k) glyph(line[k], out);
+      else
+        moveTo(row, c, out);
+      col_ = c;
+    }
+    usePen(line[c].attr, out);
+    glyph(line[c], out);
+    if (++col_ >= cols_) row_ = col_ = -1;  // at the margin the cursor's place depends on the type
+  }
+}
+
+void TerminalPaint::lastCell(const Cell* screen, int row, std::string& out) {
+  // Writing here would scroll the terminal: the character goes one column to the
+  // left and is pushed into place by inserting its neighbour before it.
+  const Cell* line = screen + row * kCols;
+  const Cell& last = line[cols_ - 1];
+  const Cell& before = line[cols_ - 2];
+  std::string beforeGlyph;
+  glyph(before, beforeGlyph);
+  const std::string insert = caps_.insertOne(beforeGlyph);
+  if (insert.empty()) return;
+  moveTo(row, cols_ - 2, out);
+  usePen(last.attr, out);
+  glyph(last, out);
+  moveTo(row, cols_ - 2, out);
+  usePen(before.attr, out);
+  out += insert;
+  row_ = col_ = -1;
+}
+
+}  // namespace rt
