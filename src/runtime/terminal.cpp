@@ -30,6 +30,7 @@ bool startTerminal(std::string* why) {
   auto input = std::make_unique<TerminalInput>(STDIN_FILENO, family, ts);
   // The keyboard's own bytes (TerminalInput) go out before these.
   term::setRestore(STDOUT_FILENO, ts->undoBytes(), [ts] { ts->detach(); });
+  term::setResume(ts->startBytes());
   setScreen(std::make_unique<Screen>(std::move(backend)));
   keyboard().setSource(std::move(input));
   return true;

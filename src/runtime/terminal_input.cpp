@@ -60,7 +60,7 @@ TerminalInput::TerminalInput(int fd, TerminalFamily family, TerminalScreen* scre
   }
   writeString(fd_, modesOn(family_));
   if (family_ != TerminalFamily::LinuxConsole) writeString(fd_, kProtocolQuery);
-  term::setKeyboardRestore(fd_, modesOff(family_));
+  term::setKeyboardRestore(fd_, modesOff(family_), modesOn(family_));
 }
 
 TerminalInput::~TerminalInput() { term::restoreKeyboard(); }
@@ -70,7 +70,8 @@ void TerminalInput::takeProtocolAnswer() {
   protocolPushed_ = true;
   // The pop is registered before the push goes out: a signal in between pops a
   // mode that was never pushed, which the terminal ignores on an empty stack.
-  term::setKeyboardRestore(fd_, std::string(kProtocolPop) + modesOff(family_));
+  term::setKeyboardRestore(fd_, std::string(kProtocolPop) + modesOff(family_),
+                           std::string(modesOn(family_)) + kProtocolPush);
   writeString(fd_, kProtocolPush);
 }
 

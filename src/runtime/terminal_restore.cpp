@@ -27,6 +27,11 @@ struct State {
   int keyboardFd = -1;
   char keyboardBytes[128] = {};
   std::atomic<size_t> keyboardCount{0};
+  char keyboardAgain[128] = {};
+  std::atomic<size_t> keyboardAgainCount{0};
+  // What takes the terminal again after a stop.
+  char resumeBytes[256] = {};
+  std::atomic<size_t> resumeCount{0};
 };
 State& state() {
   static State s;
@@ -106,6 +111,39 @@ void onResize(int) {
   errno = saved;
 }
 
+// SIGTSTP: the terminal given back, the process stopped; once continued, the
+// terminal taken again. Only async-signal-safe calls.
+void onStop(int sig) {
+  const int saved = errno;
+  State& s = state();
+  termios programModes{};
+  const bool ours = !s.restored && s.fd >= 0;
+  const bool haveProgramModes = ours && tcgetattr(s.fd, &programModes) == 0;
+  if (ours) {
+    const size_t keyboard = s.keyboardCount;  // written, not used up: they are wanted again
+    if (keyboard && s.keyboardFd >= 0) writeAll(s.keyboardFd, s.keyboardBytes, keyboard);
+    if (s.byteCount) writeAll(s.fd, s.bytes, s.byteCount);
+    if (s.haveModes) tcsetattr(s.fd, TCSAFLUSH, &s.modes);
+  }
+  struct sigaction dfl {}, mine {};
+  sigemptyset(&dfl.sa_mask);
+  dfl.sa_handler = SIG_DFL;
+  sigaction(sig, &dfl, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);  // stops here until SIGCONT
+  sigaction(sig, &mine, nullptr);
+  if (ours) {
+    if (haveProgramModes) tcsetattr(s.fd, TCSAFLUSH, &programModes);
+    if (const size_t n = s.resumeCount) writeAll(s.fd, s.resumeBytes, n);
+    if (const size_t n = s.keyboardAgainCount; n && s.keyboardFd >= 0) writeAll(s.keyboardFd, s.keyboardAgain, n);
+    onResize(0);  // what the terminal showed meanwhile is not ours: draw it all again
+  }
+  errno = saved;
+}
+
 void atExit() { restore(); }
 
 }  // namespace
@@ -125,13 +163,25 @@ void setRestore(int fd, std::string bytes, std::function<void()> normalRestore) 
   normalRestoreHook() = std::move(normalRestore);
 }
 
-void setKeyboardRestore(int fd, std::string bytes) {
+void setKeyboardRestore(int fd, std::string bytes, std::string again) {
   State& s = state();
   s.keyboardCount = 0;  // a signal meanwhile writes nothing half-changed
+  s.keyboardAgainCount = 0;
   s.keyboardFd = fd;
   const size_t n = std::min(bytes.size(), sizeof s.keyboardBytes);
   std::memcpy(s.keyboardBytes, bytes.data(), n);
+  const size_t a = std::min(again.size(), sizeof s.keyboardAgain);
+  std::memcpy(s.keyboardAgain, again.data(), a);
+  s.keyboardAgainCount = a;
   s.keyboardCount = n;
+}
+
+void setResume(std::string bytes) {
+  State& s = state();
+  s.resumeCount = 0;
+  const size_t n = std::min(bytes.size(), sizeof s.resumeBytes);
+  std::memcpy(s.resumeBytes, bytes.data(), n);
+  s.resumeCount = n;
 }
 
 void restoreKeyboard() { writeKeyboardBytes(); }
@@ -161,6 +211,11 @@ void installHandlers() {
   winch.sa_handler = onResize;
   winch.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &winch, nullptr);
+  struct sigaction stop {};
+  sigemptyset(&stop.sa_mask);
+  stop.sa_handler = onStop;
+  stop.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &stop, nullptr);
   std::atexit(atExit);
 }
 

@@ -10,6 +10,11 @@
 // orderly end instead, below). After restoring on a signal the
 // signal's default action runs, so the process ends as the signal demands.
 //
+// Stopping (SIGTSTP from another process: Ctrl-Z is a key in raw mode) gives
+// the terminal back the same way, without ending anything; on SIGCONT the
+// program takes it again: its own modes, the bytes of setResume and of
+// setKeyboardRestore, and a resize reported so that the screen is drawn whole.
+//
 // Also here: SIGWINCH. A resize sets a flag and wakes whoever polls wakeFd().
 #pragma once
 #include <functional>
@@ -25,8 +30,11 @@ void saveModes(int fd);
 // for what should not run in a signal handler.
 void setRestore(int fd, std::string bytes, std::function<void()> normalRestore = {});
 // The bytes that give the keyboard modes back (terminal_input.h), written to `fd`
-// before those of setRestore. Each call replaces the previous ones.
-void setKeyboardRestore(int fd, std::string bytes);
+// before those of setRestore, and `again`, which switch them on after a stop.
+// Each call replaces the previous ones.
+void setKeyboardRestore(int fd, std::string bytes, std::string again = {});
+// The bytes that take the screen again after a stop, before the keyboard's.
+void setResume(std::string bytes);
 // Writes the keyboard bytes now, once: a later restore finds none to write.
 void restoreKeyboard();
 // Installs the signal handlers and the atexit hook (once per process).

@@ -21,10 +21,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::start(FILE* out, const char* ter
   ts->readSize();
   // Out now, so that the alternate screen is up before the keyboard's modes are
   // sent (kitty keeps them per screen) and the terminal is blank from the start.
-  ts->pending_ = ts->caps_.enterScreen;
-  ts->paint_.plain(ts->pending_);
-  ts->pending_ += ts->caps_.clear + ts->caps_.hideCursor;
-  ts->paint_.forget();
+  ts->pending_ = ts->startBytes();
   if (ts->tooSmall_) ts->showTooSmall();
   ts->send();
   return ts;
@@ -69,6 +66,10 @@ void TerminalScreen::end() {
   pending_ = undoBytes();
   send();
   ended_ = true;
+}
+
+std::string TerminalScreen::startBytes() const {
+  return caps_.enterScreen + caps_.sgr0 + caps_.clear + caps_.hideCursor;
 }
 
 std::string TerminalScreen::undoBytes() const {
@@ -142,7 +143,8 @@ void TerminalScreen::resized() {
   if (ended_) return;
   readSize();
   paint_.plain(pending_);
-  pending_ += caps_.clear;
+  pending_ += caps_.clear + caps_.hideCursor;
+  cursorShown_ = false;
   paint_.forget();
   drawnValid_ = false;
   if (tooSmall_) {

@@ -35,7 +35,8 @@ class TerminalScreen : public ScreenBackend {
   void present(const std::vector<Cell>& cells, int cursorRow, int cursorCol) override;
   void beep() override;
 
-  // Re-reads the terminal's size and redraws everything (after SIGWINCH).
+  // Re-reads the terminal's size and redraws everything (after SIGWINCH, and
+  // after the program was stopped and continued).
   void resized();
   bool tooSmall() const { return tooSmall_; }
   int terminalRows() const { return rows_; }
@@ -48,6 +49,8 @@ class TerminalScreen : public ScreenBackend {
   // The bytes that undo the screen's set-up: attributes off, the cursor shown
   // and on the last line, the alternate screen left.
   std::string undoBytes() const;
+  // The bytes of the set-up: the alternate screen, blank, the cursor hidden.
+  std::string startBytes() const;
 
  private:
   explicit TerminalScreen(TerminalCaps caps) : caps_(std::move(caps)), paint_(caps_) {}

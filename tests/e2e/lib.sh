@@ -131,8 +131,12 @@ zeph_start() {
   rm -f "$E2E_EXIT_FILE"
   cmd="cd $(printf %q "$E2E_DIR") && $(station_prefix 1)"
   if [ -n "$E2E_FAKETIME" ]; then
-    command -v faketime >/dev/null || fail "faketime is not installed"
-    cmd+=" env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f $(printf %q "@$E2E_FAKETIME")"
+    # The library itself, not the faketime wrapper: the wrapper refuses to start
+    # when a killed run of it left its semaphore behind under the same process number.
+    local lib
+    lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
+    [ -n "$lib" ] || fail "libfaketime is not installed (package faketime)"
+    cmd+=" env FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME=$(printf %q "@$E2E_FAKETIME") LD_PRELOAD=$(printf %q "$lib")"
   fi
   cmd+=" $(printf %q "$ZEPH_BIN")"
   for a in "${args[@]}"; do cmd+=" $(printf %q "$a")"; done

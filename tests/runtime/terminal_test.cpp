@@ -308,6 +308,41 @@ TEST(TerminalRestore, ASignalRestoresModesAndSendsTheUndoBytes) {
 
 // With an orderly end, SIGTERM and SIGHUP run the program's end at its next wait
 // for a key instead of in the handler; a second signal before that ends it at once.
+// Stopped by another process, the program gives the terminal back as when it
+// ends; continued, it takes it again and draws its screen anew.
+TEST(TerminalRestore, AStopGivesTheTerminalBackAndContinuingTakesItAgain) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);  // a group of its own, which a stop signal may stop
+    term::installHandlers();
+    term::saveModes(pty.slaveFd());
+    term::setRestore(pty.slaveFd(), "<undo>");
+    term::setResume("<again>");
+    TerminalInput in(pty.slaveFd(), TerminalFamily::Xterm, nullptr);
+    (void)term::takeResize();
+    kill(getpid(), SIGTSTP);
+    termios now{};
+    tcgetattr(pty.slaveFd(), &now);
+    _exit(!term::takeResize() ? 5 : (now.c_lflag & ICANON) ? 6 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  const std::string given = pty.drain();
+  EXPECT_NE(given.find(std::string(kXtermModesBack) + "<undo>"), std::string::npos) << given;
+  termios stopped{};
+  tcgetattr(pty.slaveFd(), &stopped);
+  EXPECT_TRUE(stopped.c_lflag & ICANON);
+  kill(child, SIGCONT);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string taken = pty.drain();
+  EXPECT_NE(taken.find(std::string("<again>") + TerminalInput::modesOn(TerminalFamily::Xterm)), std::string::npos)
+      << taken;
+}
+
 TEST(TerminalRestore, AnOrderlyEndRunsAtTheNextWaitAndASecondSignalEndsAtOnce) {
   struct Case {
     int sig;
