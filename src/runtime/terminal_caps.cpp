@@ -1,5 +1,7 @@
 #include "runtime/terminal_caps.h"
 
+#include <cctype>
+
 #include <curses.h>
 #include <term.h>
 // term.h names every capability as a macro; some are names of our members too.
@@ -10,10 +12,25 @@
 namespace rt {
 namespace {
 
+// A capability without its padding ($<5>, $<2*/>): the delays old hardware
+// terminals needed after a command, which an emulator does not, and which
+// would otherwise reach the terminal as text.
 std::string stringCap(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-  return s;
+  std::string out;
+  for (const char* p = s; *p;) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* q = p + 2;
+      while (std::isdigit(static_cast<unsigned char>(*q)) || *q == '.' || *q == '*' || *q == '/') ++q;
+      if (*q == '>' && q > p + 2) {
+        p = q + 1;
+        continue;
+      }
+    }
+    out += *p++;
+  }
+  return out;
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "runtime/terminal_paint.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "runtime/cp437.h"
 
 namespace rt {
@@ -14,7 +17,8 @@ constexpr int kRewriteGap = 4;
 
 }  // namespace
 
-TerminalPaint::TerminalPaint(const TerminalCaps& caps) : caps_(caps) {
+TerminalPaint::TerminalPaint(const TerminalCaps& caps)
+    : caps_(caps), ansiMoves_(caps.cup == "\x1b[%i%p1%d;%p2%dH") {
   for (int b = 0; b < 256; ++b) {
     std::string u;
     cp437::appendUtf8(u, cp437::screenChar(static_cast<uint8_t>(b)));
@@ -26,7 +30,6 @@ TerminalPaint::TerminalPaint(const TerminalCaps& caps) : caps_(caps) {
 TerminalPaint::Pen TerminalPaint::penFor(uint8_t attr) const {
   const int fore = attr & 0x0F, back = (attr >> 4) & 0x07;
   Pen p;
-  p.made = true;
   if (attr & 0x80) p.modes |= kBlink;
   if (caps_.colours > 0) {
     int f = terminalColour(fore & 7);
@@ -55,7 +58,18 @@ void TerminalPaint::forget() {
 }
 
 void TerminalPaint::moveTo(int row, int col, std::string& out) {
-  out += caps_.moveTo(row, col);
+  if (ansiMoves_) {
+    // Expanding a terminfo string costs thousands of instructions; the common
+    // form of the move is written here.
+    char buf[24] = "\x1b[";
+    char* p = std::to_chars(buf + 2, buf + sizeof buf, row + 1).ptr;
+    *p++ = ';';
+    p = std::to_chars(p, buf + sizeof buf, col + 1).ptr;
+    *p++ = 'H';
+    out.append(buf, static_cast<size_t>(p - buf));
+  } else {
+    out += caps_.moveTo(row, col);
+  }
   row_ = row;
   col_ = col;
 }
@@ -66,9 +80,12 @@ void TerminalPaint::plain(std::string& out) {
 }
 
 const TerminalPaint::Pen& TerminalPaint::pen(uint8_t attr) {
-  Pen& p = pens_[attr];
-  if (!p.made) p = penFor(attr);
-  return p;
+  uint16_t& slot = penSlot_[attr];
+  if (slot == 0) {
+    pens_.push_back(penFor(attr));
+    slot = static_cast<uint16_t>(pens_.size());
+  }
+  return pens_[slot - 1u];
 }
 
 void TerminalPaint::usePen(uint8_t attr, std::string& out) {
@@ -100,11 +117,10 @@ void TerminalPaint::glyph(const Cell& c, std::string& out) {
 
 void TerminalPaint::draw(const Cell* screen, int row, int col, int n, std::string& out) {
   const Cell* line = screen + row * kCols;
-  for (int c = col; c < col + n; ++c) {
-    if (row == rows_ - 1 && c == cols_ - 1 && caps_.autoMargin && !caps_.eatsNewline) {
-      lastCell(screen, row, out);
-      continue;
-    }
+  int end = col + n;
+  const bool corner = row == rows_ - 1 && end == cols_ && caps_.autoMargin && !caps_.eatsNewline;
+  if (corner) --end;
+  for (int c = col; c < end;) {
     if (row_ != row || col_ != c) {
       bool rewrite = row_ == row && col_ >= 0 && col_ < c && c - col_ <= kRewriteGap;
       for (int k = col_; rewrite && k < c; ++k) rewrite = line[k].attr == pen_ && line[k].ch < 0x80;
@@ -114,10 +130,21 @@ void TerminalPaint::draw(const Cell* screen, int row, int col, int n, std::strin
         moveTo(row, c, out);
       col_ = c;
     }
-    usePen(line[c].attr, out);
-    glyph(line[c], out);
-    if (++col_ >= cols_) row_ = col_ = -1;  // at the margin the cursor's place depends on the type
+    // The cells from here on in one pen go out in one append.
+    const uint8_t pen = line[c].attr;
+    usePen(pen, out);
+    char text[kCols * 4 + 4];
+    size_t length = 0;
+    int k = c;
+    for (; k < end && line[k].attr == pen; ++k) {
+      std::memcpy(text + length, glyphs_[line[k].ch].data(), 4);
+      length += glyphLength_[line[k].ch];
+    }
+    out.append(text, length);
+    c = col_ = k;
+    if (col_ >= cols_) row_ = col_ = -1;  // at the margin the cursor's place depends on the type
   }
+  if (corner) lastCell(screen, row, out);
 }
 
 void TerminalPaint::lastCell(const Cell* screen, int row, std::string& out) {

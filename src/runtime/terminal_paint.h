@@ -20,6 +20,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "runtime/screen.h"
@@ -46,7 +47,6 @@ class TerminalPaint {
 
  private:
   struct Pen {
-    bool made = false;        // pens are made as first used
     uint8_t modes = 0;        // kBold | kBlink | kReverse
     std::string foreground, background;
   };
@@ -58,9 +58,13 @@ class TerminalPaint {
   void lastCell(const Cell* screen, int row, std::string& out);
 
   const TerminalCaps& caps_;
-  std::array<Pen, 256> pens_;
+  // Pens are made as first used (a screen uses a few of the 256): the slot of
+  // an attribute is its pen's place in pens_ + 1, 0 before it is made.
+  std::array<uint16_t, 256> penSlot_{};
+  std::deque<Pen> pens_;            // never moves a pen: references stay good
   std::array<std::array<char, 4>, 256> glyphs_{};
   std::array<uint8_t, 256> glyphLength_{};
+  const bool ansiMoves_;      // the move is ESC [ row ; col H
   int rows_ = 0, cols_ = 0;
   int row_ = -1, col_ = -1;   // where the cursor is; -1: unknown
   int pen_ = -1;              // the attribute in force; -1: unknown

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "runtime/terminal_restore.h"
 
@@ -21,6 +22,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::start(FILE* out, const char* ter
   ts->readSize();
   // Out now, so that the alternate screen is up before the keyboard's modes are
   // sent (kitty keeps them per screen) and the terminal is blank from the start.
+  ts->pending_.reserve(8192);  // a whole screen's bytes, so that a present never grows it
   ts->pending_ = ts->startBytes();
   if (ts->tooSmall_) ts->showTooSmall();
   ts->send();
@@ -96,22 +98,25 @@ void TerminalScreen::present(const std::vector<Cell>& cells, int cursorRow, int 
   if (tooSmall_) return;  // the message stays until the terminal is large enough
 
   for (int row = 0; row < kRows; ++row) {
-    int col = 0;
-    while (col < kCols) {
-      const size_t first = static_cast<size_t>(row * kCols + col);
-      if (drawnValid_ && model_[first] == drawn_[first]) {
+    const size_t first = static_cast<size_t>(row * kCols);
+    const Cell* now = &model_[first];
+    const Cell* shown = &drawn_[first];
+    if (!drawnValid_) {
+      paint_.draw(model_.data(), row, 0, kCols, pending_);
+      continue;
+    }
+    if (std::memcmp(now, shown, sizeof(Cell) * kCols) == 0) continue;
+    for (int col = 0; col < kCols;) {
+      if (now[col] == shown[col]) {
         ++col;
         continue;
       }
       const int from = col;
-      for (; col < kCols; ++col) {
-        const size_t k = static_cast<size_t>(row * kCols + col);
-        if (drawnValid_ && model_[k] == drawn_[k]) break;
-        drawn_[k] = model_[k];
-      }
+      while (col < kCols && !(now[col] == shown[col])) ++col;
       paint_.draw(model_.data(), row, from, col - from, pending_);
     }
   }
+  drawn_ = model_;
   drawnValid_ = true;
   placeCursor(cursorRow_, cursorCol_);
   send();

@@ -85,6 +85,14 @@ TEST(TerminalPaint, NearChangesAreReachedByWritingOnFarOnesByAMove) {
   out.clear();
   paint.draw(cells.data(), 4, 0, 1, out);   // another line: a move
   EXPECT_EQ(out, move(4, 0) + ".");
+  // A terminal type that moves the cursor its own way gets its own move.
+  TerminalCaps vt52 = plainCaps();
+  vt52.cup = "\x1bY%p1%' '%+%c%p2%' '%+%c";
+  TerminalPaint other(vt52);
+  other.setSize(kRows, kCols);
+  out.clear();
+  other.draw(cells.data(), 4, 1, 1, out);
+  EXPECT_EQ(out, "\x1bY$!\x1b[m.");
 }
 
 TEST(TerminalPaint, AttributesChangeByTheLeastThatUndoesTheOld) {

@@ -104,6 +104,8 @@ TEST_F(TerminalScreenTest, WithoutColoursTheBarIsReversedAndTheWindowAroundItIsN
   EXPECT_FALSE(reversed(sgrBefore("☺"))) << sgrBefore("☺");
   EXPECT_TRUE(reversed(sgrBefore("☻"))) << sgrBefore("☻");
   EXPECT_FALSE(reversed(sgrBefore("♥"))) << sgrBefore("♥");
+  // vt100's strings carry padding for old hardware ($<2>): never sent as text.
+  EXPECT_EQ(out.find("$<"), std::string::npos) << out;
 }
 
 TEST_F(TerminalScreenTest, OnlyChangedCellsAreSent) {
