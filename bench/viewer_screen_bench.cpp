@@ -16,7 +16,7 @@
 //                    the count), each from the key to the screen sent, on the
 //                    big report and on one of 1 MB (goal under 5 ms, the same
 //                    on both)
-// Prints `ratio NAME VALUE`, `seconds NAME ...`, `ms NAME ...` with
+// Prints `ratio NAME VALUE`, `ms NAME ...` with
 // `spread NAME MIN MAX RUNS` after each figure (bench/measure.h).
 #include <fcntl.h>
 #include <poll.h>
@@ -45,7 +45,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 7;
+// Pairs of runs: a run takes a few milliseconds, and a machine's noise is of
+// that order, so the median wants many.
+constexpr int kRounds = 21;
 const char* const kLastLine = "End of statements: run 4711-ZQX";
 
 void generate(const std::string& path, uint64_t bytes) {
@@ -74,7 +76,7 @@ void generate(const std::string& path, uint64_t bytes) {
 }
 
 // Starts `args` on a new 80x25 pseudo-terminal; once the output shows `ready`
-// (empty: at once) types `keys`; returns the seconds from the start until the
+// (empty: at once) types `keys`; returns the milliseconds from the start until the
 // output shows `done`, then types `quit` and waits for the program to end.
 // -1 when `done` never came within 60 s.
 double onTerminal(const std::vector<std::string>& args, const std::string& ready, const std::string& keys,
@@ -98,7 +100,7 @@ double onTerminal(const std::vector<std::string>& args, const std::string& ready
   std::string seen;
   bool typed = ready.empty();
   if (typed && !keys.empty()) (void)!write(master, keys.data(), keys.size());
-  double seconds = -1;
+  double ms = -1;
   char buf[65536];
   for (;;) {
     pollfd p{master, POLLIN, 0};
@@ -113,7 +115,7 @@ double onTerminal(const std::vector<std::string>& args, const std::string& ready
       continue;
     }
     if (typed && seen.find(done) != std::string::npos) {
-      seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       break;
     }
     if (seen.size() > (1u << 20)) seen.erase(0, seen.size() - 4096);
@@ -134,7 +136,7 @@ double onTerminal(const std::vector<std::string>& args, const std::string& ready
     waitpid(pid, nullptr, 0);
   }
   close(master);
-  return seconds;
+  return ms;
 }
 
 // Keys handed over one at a time to VIEW_ in this process (bench/key_timing.h).
@@ -198,13 +200,13 @@ int main(int argc, char** argv) {
     zephStart.push_back(onTerminal({zeph, "--version"}, "", "", "zeph", ""));
     if (haveLess) lessStart.push_back(onTerminal({"less", "--version"}, "", "", "less", ""));
   }
-  bench::printFigure("seconds", "viewer_end", ours);
+  bench::printFigure("ms", "viewer_end", ours);
   if (haveLess) {
-    bench::printFigure("seconds", "viewer_end_less_n_G", peer);
+    bench::printFigure("ms", "viewer_end_less_n_G", peer);
     bench::printRatio("viewer_end_vs_less", ours, peer);
   }
-  bench::printFigure("seconds", "start_zeph_version", zephStart);
-  if (haveLess) bench::printFigure("seconds", "start_less_version", lessStart);
+  bench::printFigure("ms", "start_zeph_version", zephStart);
+  if (haveLess) bench::printFigure("ms", "start_less_version", lessStart);
 
   for (const std::string& name : {report, small}) {
     const auto times = keysAfterEnd(name);

@@ -75,7 +75,15 @@ void lineWindow(std::string_view content, int64_t startColumn, int64_t width, st
   const auto want = static_cast<size_t>(width);
   out.reserve(want);
   while (out.size() < want && pos < n) {
-    if (isMarker(b + pos, n - pos)) {
+    // Bytes above the code numbers begin no marker and are no carriage return:
+    // a run of them is copied at once.
+    const size_t limit = std::min(n, pos + (want - out.size()));
+    size_t plain = pos;
+    while (plain < limit && b[plain] > kCodeCount) ++plain;
+    if (plain > pos) {
+      out.append(content.data() + pos, plain - pos);
+      pos = plain;
+    } else if (isMarker(b + pos, n - pos)) {
       pos += kMarkerSize;
     } else {
       if (b[pos] != kCr) out.push_back(static_cast<char>(b[pos]));
