@@ -190,12 +190,7 @@ void installHandlers() {
   static bool done = false;
   if (done) return;
   done = true;
-  if (pipe(wakePipe) == 0) {
-    for (int fd : wakePipe) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-  }
+  if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe[0] = wakePipe[1] = -1;
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = onFatalSignal;
