@@ -60,12 +60,14 @@ std::optional<TerminalCaps> TerminalCaps::load(const char* term, int fd, std::st
   c.ich = stringCap("ich");
   c.smir = stringCap("smir");
   c.rmir = stringCap("rmir");
+  c.ech = stringCap("ech");
   const int colours = tigetnum(const_cast<char*>("colors"));
   c.colours = (colours >= 8 && !c.setaf.empty() && !c.setab.empty()) ? colours : 0;
   c.lines = tigetnum(const_cast<char*>("lines"));
   c.columns = tigetnum(const_cast<char*>("cols"));
   c.autoMargin = tigetflag(const_cast<char*>("am")) > 0;
   c.eatsNewline = tigetflag(const_cast<char*>("xenl")) > 0;
+  c.erasesInColour = tigetflag(const_cast<char*>("bce")) > 0;
   del_curterm(set_curterm(nullptr));
   // A terminal that cannot place the cursor (TERM=dumb, an editor's shell
   // window) would get the screen as one long run of text: refuse it plainly.
@@ -81,6 +83,8 @@ std::string TerminalCaps::moveTo(int row, int col) const { return tiparm(cup.c_s
 std::string TerminalCaps::foreground(int n) const { return setaf.empty() ? std::string() : tiparm(setaf.c_str(), n); }
 
 std::string TerminalCaps::background(int n) const { return setab.empty() ? std::string() : tiparm(setab.c_str(), n); }
+
+std::string TerminalCaps::erase(int n) const { return ech.empty() ? std::string() : tiparm(ech.c_str(), n); }
 
 std::string TerminalCaps::insertOne(const std::string& utf8) const {
   if (!ich1.empty()) return ich1 + utf8;

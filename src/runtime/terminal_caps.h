@@ -20,16 +20,20 @@ struct TerminalCaps {
   std::string background(int n) const;
   // One character inserted before the cursor, or empty when the type cannot.
   std::string insertOne(const std::string& utf8) const;
+  // `n` cells erased from the cursor on (the cursor stays).
+  std::string erase(int n) const;
 
   std::string cup, setaf, setab;          // parameterised
   std::string sgr0, bold, blink, reverse;
   std::string enterScreen, leaveScreen;   // smcup / rmcup: the alternate screen
   std::string clear, hideCursor, showCursor, bell;
   std::string ich1, ich, smir, rmir;      // inserting, for the bottom-right cell
+  std::string ech;                        // erasing cells from the cursor on (parameterised)
   int colours = 0;                        // 0: none usable (no setaf/setab)
   int lines = 0, columns = 0;             // the type's own size, when the window's is unknown
   bool autoMargin = false;                // am: writing the last column wraps
   bool eatsNewline = false;               // xenl: ... only at the next character
+  bool erasesInColour = false;            // bce: erased cells take the background in force
 };
 
 }  // namespace rt

@@ -11,6 +11,12 @@ namespace {
 // DOS colour bits are blue 1, green 2, red 4; terminals have red 1, green 2, blue 4.
 int terminalColour(int dos) { return ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2); }
 
+// Blanks in a row from which erasing them and moving on costs fewer bytes than
+// writing them (an erase is 5 bytes, the move after it 6 to 8).
+constexpr int kEraseRun = 16;
+
+bool isBlank(uint8_t ch) { return ch == ' ' || ch == 0; }
+
 // How many unchanged cells may be written again to reach the next change,
 // rather than moving the cursor there (a move is 6 to 8 bytes).
 constexpr int kRewriteGap = 4;
@@ -18,7 +24,10 @@ constexpr int kRewriteGap = 4;
 }  // namespace
 
 TerminalPaint::TerminalPaint(const TerminalCaps& caps)
-    : caps_(caps), ansiMoves_(caps.cup == "\x1b[%i%p1%d;%p2%dH") {
+    : caps_(caps),
+      ansiMoves_(caps.cup == "\x1b[%i%p1%d;%p2%dH"),
+      ansiErase_(caps.ech == "\x1b[%p1%dX"),
+      erasesBlanks_(caps.erasesInColour && !caps.ech.empty() && caps.colours > 0) {
   for (int b = 0; b < 256; ++b) {
     std::string u;
     cp437::appendUtf8(u, cp437::screenChar(static_cast<uint8_t>(b)));
@@ -72,6 +81,17 @@ void TerminalPaint::moveTo(int row, int col, std::string& out) {
   }
   row_ = row;
   col_ = col;
+}
+
+void TerminalPaint::appendErase(int n, std::string& out) {
+  if (ansiErase_) {
+    char buf[16] = "\x1b[";
+    char* p = std::to_chars(buf + 2, buf + sizeof buf, n).ptr;
+    *p++ = 'X';
+    out.append(buf, static_cast<size_t>(p - buf));
+  } else {
+    out += caps_.erase(n);
+  }
 }
 
 void TerminalPaint::plain(std::string& out) {
@@ -130,17 +150,33 @@ void TerminalPaint::draw(const Cell* screen, int row, int col, int n, std::strin
         moveTo(row, c, out);
       col_ = c;
     }
-    // The cells from here on in one pen go out in one append.
+    // The cells from here on in one pen go out in one append; a long run of
+    // blanks in it is erased instead, where erasing takes the pen's colour.
     const uint8_t pen = line[c].attr;
     usePen(pen, out);
+    const bool erases = erasesBlanks_ && !(this->pen(pen).modes & kReverse);
     char text[kCols * 4 + 4];
     size_t length = 0;
-    int k = c;
+    int k = c, blanks = 0;
     for (; k < end && line[k].attr == pen; ++k) {
+      blanks = isBlank(line[k].ch) ? blanks + 1 : 0;
+      if (erases && blanks == kEraseRun) {
+        length -= kEraseRun - 1;  // the blanks so far were each one byte
+        break;
+      }
       std::memcpy(text + length, glyphs_[line[k].ch].data(), 4);
       length += glyphLength_[line[k].ch];
     }
     out.append(text, length);
+    if (erases && blanks == kEraseRun) {
+      const int from = k - (kEraseRun - 1);
+      int to = k;
+      while (to < end && line[to].attr == pen && isBlank(line[to].ch)) ++to;
+      appendErase(to - from, out);
+      c = to;
+      col_ = from;  // erasing leaves the cursor where it was
+      continue;
+    }
     c = col_ = k;
     if (col_ >= cols_) row_ = col_ = -1;  // at the margin the cursor's place depends on the type
   }

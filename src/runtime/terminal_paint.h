@@ -11,6 +11,8 @@
 //   survives: cells on a light grey ground and black text on a coloured one (the
 //   menu bar, the status line) are reversed, the white-on-blue body around them
 //   is not, so the bar still stands out; bright text is bold.
+// - A long run of blanks is erased rather than written, where the terminal
+//   erases in the colour in force (bce) and the pen is not reversed.
 // - Attributes and the cursor position are sent only when they change: the
 //   painter remembers what the terminal has in force. Call forget() whenever
 //   something else has written to the terminal.
@@ -56,6 +58,7 @@ class TerminalPaint {
   void usePen(uint8_t attr, std::string& out);
   void glyph(const Cell& c, std::string& out);
   void lastCell(const Cell* screen, int row, std::string& out);
+  void appendErase(int n, std::string& out);
 
   const TerminalCaps& caps_;
   // Pens are made as first used (a screen uses a few of the 256): the slot of
@@ -65,6 +68,8 @@ class TerminalPaint {
   std::array<std::array<char, 4>, 256> glyphs_{};
   std::array<uint8_t, 256> glyphLength_{};
   const bool ansiMoves_;      // the move is ESC [ row ; col H
+  const bool ansiErase_;      // the erase is ESC [ n X
+  const bool erasesBlanks_;   // long runs of blanks are erased, in their colour
   int rows_ = 0, cols_ = 0;
   int row_ = -1, col_ = -1;   // where the cursor is; -1: unknown
   int pen_ = -1;              // the attribute in force; -1: unknown

@@ -113,5 +113,30 @@ TEST(TerminalPaint, AttributesChangeByTheLeastThatUndoesTheOld) {
                      "\x1b[5mx");
 }
 
+TEST(TerminalPaint, LongRunsOfBlanksAreErasedWhereErasingTakesTheColour) {
+  TerminalCaps caps = plainCaps();
+  caps.setaf = "\x1b[3%p1%dm";
+  caps.setab = "\x1b[4%p1%dm";
+  caps.colours = 8;
+  caps.ech = "\x1b[%p1%dX";
+  auto cells = screenOf(' ');
+  for (Cell& c : cells) c.attr = attr(15, 1);
+  cells[0].ch = 'a';
+  cells[30].ch = 'b';  // 29 blanks between: erased, then a move
+  cells[40].ch = 'c';  // 9 blanks between: written
+  const std::string pen = "\x1b[m\x1b[1m\x1b[37m\x1b[44m";
+  for (bool bce : {true, false}) {
+    caps.erasesInColour = bce;
+    TerminalPaint paint(caps);
+    paint.setSize(kRows, kCols);
+    std::string out;
+    paint.draw(cells.data(), 0, 0, 41, out);
+    if (bce)
+      EXPECT_EQ(out, move(0, 0) + pen + "a\x1b[29X" + move(0, 30) + "b" + std::string(9, ' ') + "c");
+    else
+      EXPECT_EQ(out, move(0, 0) + pen + "a" + std::string(29, ' ') + "b" + std::string(9, ' ') + "c");
+  }
+}
+
 }  // namespace
 }  // namespace rt
