@@ -58,7 +58,7 @@ Outcome ViewFile::readBlock(int64_t first, rt::FileStatus& status) {
 }
 
 bool ViewFile::worthSharing(int64_t line, int64_t from) {
-  if (parallel_.threads < 2) return false;
+  if (parallel().threads < 2) return false;
   uint64_t size = 0;
   if (!file_.size(size).ok()) return false;  // the reads say what is wrong
   uint64_t bytes = 0;
@@ -72,7 +72,7 @@ bool ViewFile::worthSharing(int64_t line, int64_t from) {
     const uint64_t rest = size > index_.end() ? size - index_.end() : 0;
     bytes = want < static_cast<double>(rest) ? static_cast<uint64_t>(want) : rest;
   }
-  return bytes >= parallel_.minBytes && bytes > parallel_.chunk;
+  return bytes >= parallel().minBytes && bytes > parallel().chunk;
 }
 
 Outcome ViewFile::reach(int64_t line, rt::FileStatus& status, const StopCheck& stop) {

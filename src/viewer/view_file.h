@@ -112,8 +112,19 @@ class ViewFile {
   };
   static constexpr unsigned kMaxThreads = 16;
   static Parallel defaultParallel();
-  void setParallel(const Parallel& parallel) { parallel_ = parallel; }
-  const Parallel& parallel() const { return parallel_; }
+  void setParallel(const Parallel& parallel) {
+    parallel_ = parallel;
+    parallelKnown_ = true;
+  }
+  // The processors are counted at the first pass that may share, not at the
+  // open: the first screen needs none of them.
+  const Parallel& parallel() const {
+    if (!parallelKnown_) {
+      parallel_ = defaultParallel();
+      parallelKnown_ = true;
+    }
+    return parallel_;
+  }
 
   // What the shared passes since open() did (for tests and benchmarks): the
   // passes, the threads of the last one, the chunks taken in, and the passes
@@ -153,7 +164,8 @@ class ViewFile {
   rt::BinaryFile file_;
   LineIndex index_;
   bool endFound_ = false;
-  Parallel parallel_ = defaultParallel();
+  mutable Parallel parallel_;
+  mutable bool parallelKnown_ = false;
   PassCounts passCounts_;
   BlockLines reader_;
   BlockLines::Walk walked_;  // the lines of the block read last

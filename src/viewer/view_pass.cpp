@@ -148,7 +148,7 @@ ViewFile::Pass ViewFile::sharedPass(int64_t first, int64_t target, const SearchT
   if (!status.ok()) return Pass::Error;
   const int64_t count = index_.count();
   const uint64_t indexEnd = index_.end();
-  const uint64_t step = std::max<uint64_t>(parallel_.chunk, 1);
+  const uint64_t step = std::max<uint64_t>(parallel().chunk, 1);
 
   // The chunks: over the lines the index has, cut at line starts; from its
   // end on, every `step` bytes. Once the end is known the pass ends there (a
@@ -166,7 +166,7 @@ ViewFile::Pass ViewFile::sharedPass(int64_t first, int64_t target, const SearchT
   if (chunks == 0) return Pass::Fallback;
 
   // This thread and its helpers.
-  const unsigned threads = static_cast<unsigned>(std::min<size_t>(std::max(parallel_.threads, 1u), chunks));
+  const unsigned threads = static_cast<unsigned>(std::min<size_t>(std::max(parallel().threads, 1u), chunks));
   const size_t window = std::max<size_t>(4 * size_t{threads}, 32);
   std::vector<Chunk> slots(window);
   std::mutex mutex;
