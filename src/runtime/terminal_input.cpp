@@ -16,18 +16,7 @@
 namespace rt {
 namespace {
 
-void writeString(int fd, const char* s) {
-  size_t n = std::strlen(s);
-  while (n > 0) {
-    ssize_t w = ::write(fd, s, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    s += w;
-    n -= static_cast<size_t>(w);
-  }
-}
+void writeString(int fd, const char* s) { (void)term::writeAll(fd, s, std::strlen(s)); }
 
 }  // namespace
 

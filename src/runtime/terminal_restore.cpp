@@ -1,6 +1,7 @@
 #include "runtime/terminal_restore.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -45,17 +46,6 @@ std::function<void()>& normalRestoreHook() {
 volatile sig_atomic_t resizeFlag = 0;
 int wakePipe[2] = {-1, -1};
 
-void writeAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
 
 void writeKeyboardBytes() {
   State& s = state();
@@ -147,6 +137,25 @@ void onStop(int sig) {
 void atExit() { restore(); }
 
 }  // namespace
+
+bool writeAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A terminal another program set non-blocking is full: wait until it
+        // takes more, as a blocking write would.
+        pollfd ready{fd, POLLOUT, 0};
+        if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      }
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
 
 void saveModes(int fd) {
   State& s = state();

@@ -17,11 +17,15 @@
 //
 // Also here: SIGWINCH. A resize sets a flag and wakes whoever polls wakeFd().
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 
 namespace rt::term {
 
+// Writes all `n` bytes to the terminal `fd`, waiting while a non-blocking one
+// is full; false when it is gone. Async-signal-safe.
+bool writeAll(int fd, const char* p, size_t n);
 // Remembers the terminal modes of `fd` as they are now (before raw mode).
 void saveModes(int fd);
 // The bytes written to `fd` on restore, before the modes are put back. Each call

@@ -3,7 +3,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "runtime/terminal_restore.h"
@@ -49,17 +48,8 @@ void TerminalScreen::readSize() {
 }
 
 void TerminalScreen::send() {
-  const char* p = pending_.data();
-  size_t n = pending_.size();
-  while (n > 0) {
-    const ssize_t w = ::write(fd_, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      break;  // the terminal is gone: what it would have shown is lost with it
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
+  // When the terminal is gone, what it would have shown is lost with it.
+  (void)term::writeAll(fd_, pending_.data(), pending_.size());
   pending_.clear();
 }
 

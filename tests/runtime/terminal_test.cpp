@@ -3,6 +3,7 @@
 // raw input decoded, and the terminal given back on a signal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "runtime/keys.h"
 #include "runtime/screen.h"
@@ -123,6 +125,30 @@ TEST_F(TerminalScreenTest, OnlyChangedCellsAreSent) {
   EXPECT_NE(one.find('#'), std::string::npos);
   EXPECT_LT(one.size(), 40u);
   EXPECT_GT(full, 2000u);
+}
+
+// A terminal left non-blocking (by a shell or another program sharing it) that
+// is full when a screen goes out: the screen waits for it, nothing is dropped.
+TEST_F(TerminalScreenTest, AFullNonBlockingTerminalGetsTheWholeScreen) {
+  auto ts = start();
+  const int fd = fileno(pty.slaveOut());
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  auto cells = blankCells();
+  constexpr int kScreens = 40;  // more than a pty holds unread
+  std::thread writer([&] {
+    for (int i = 0; i < kScreens; ++i) {
+      for (int r = 1; r <= kRows; ++r)
+        for (int c = 1; c <= kCols; ++c) put(cells, r, c, static_cast<uint8_t>('a' + (r + c + i) % 26), attr(15, 1));
+      if (i == kScreens - 1) put(cells, 25, 40, '#', attr(14, 4));
+      ts->present(cells, 0, 0);
+    }
+  });
+  std::string out;
+  for (int waited = 0; waited < 200 && out.find('#') == std::string::npos; ++waited) out += pty.drain(10, 10);
+  writer.join();
+  out += pty.drain();
+  EXPECT_NE(out.find('#'), std::string::npos) << out.size() << " bytes arrived";
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 TEST_F(TerminalScreenTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
