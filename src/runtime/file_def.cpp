@@ -28,9 +28,13 @@ int expectedSize(const FieldDef& f) {
 
 }  // namespace
 
-int FileDef::fieldIndex(std::string_view n) const {
-  for (size_t i = 0; i < fields.size(); ++i)
+int FileDef::fieldIndex(std::string_view n, int from) const {
+  const size_t count = fields.size();
+  const size_t start = from > 0 && static_cast<size_t>(from) < count ? static_cast<size_t>(from) : 0;
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = (start + k) % count;
     if (sameName(fields[i].name, n)) return static_cast<int>(i);
+  }
   return -1;
 }
 

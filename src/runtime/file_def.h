@@ -84,8 +84,10 @@ struct FileDef {
   std::vector<KeyDef> keys;
   std::vector<SideColumnDef> sideColumns;
 
-  // Index of the field `name` (without prefix, case-insensitive), or -1.
-  int fieldIndex(std::string_view name) const;
+  // Index of the field `name` (without prefix, case-insensitive), or -1. The
+  // search starts at `from` and goes round: a caller that looks the fields up
+  // in their order finds each at the first place it looks.
+  int fieldIndex(std::string_view name, int from = 0) const;
   // Index of the key `name` (with or without "PREFIX:" or "PREFIX."), or -1.
   int keyIndex(std::string_view name) const;
   // Index of the side column `name` (case-insensitive), or -1.

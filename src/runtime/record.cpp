@@ -410,7 +410,7 @@ bool Record::isBlank(int field) const {
   }
 }
 
-FieldView::FieldView(Record& r, std::string_view name) : rec_(&r), index_(r.def().fieldIndex(name)) {
+FieldView::FieldView(Record& r, std::string_view name) : rec_(&r), index_(r.viewIndex(name)) {
   if (index_ < 0) {
     // A layout table and its buffer disagree: a programming error found at start-up.
     std::fprintf(stderr, "zeph: file %s has no field %.*s\n", r.def().name.c_str(),

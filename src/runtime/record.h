@@ -71,9 +71,18 @@ class Record {
   // number of this field or does not fit it. STRINGs take any text that fits.
   bool setFromText(int field, std::string_view text);
 
+  // The field `name`'s index, looked for first after the one found last: a
+  // record's field views are made in the fields' order. -1 when there is none.
+  int viewIndex(std::string_view name) {
+    const int i = def_->fieldIndex(name, nextView_);
+    if (i >= 0) nextView_ = i + 1;
+    return i;
+  }
+
  private:
   const FileDef* def_;
   std::vector<uint8_t> bytes_;
+  int nextView_ = 0;
 };
 
 // Packed decimal of `size` bytes (record.h's byte form), as a scaled integer.
