@@ -46,7 +46,6 @@ std::function<void()>& normalRestoreHook() {
 volatile sig_atomic_t resizeFlag = 0;
 int wakePipe[2] = {-1, -1};
 
-
 void writeKeyboardBytes() {
   State& s = state();
   const size_t n = s.keyboardCount.exchange(0);
