@@ -3,14 +3,15 @@
 // (terminal_caps.h); the bytes for cells from terminal_paint.h, which says how
 // glyphs and colours are drawn. What this adds:
 // - Only the cells that changed since the last present are written, and each
-//   present goes out in one write, never cut short by waiting input.
+//   present goes out in one write, never cut short by waiting input (a full
+//   terminal that was left non-blocking is waited for).
 // - The program's screen is the terminal's alternate screen where it has one,
 //   blank from the start, the cursor hidden unless a field shows it.
 // - The 80x25 screen sits in the top-left corner of a larger terminal. A smaller
 //   one shows "ZEPH needs a terminal of at least 80x25; this one is WxH." and
 //   "Enlarge it to go on (keys are ignored until then)." until it is enlarged; then the
 //   screen comes back as it was. terminal_input ignores keys meanwhile.
-// Needs a UTF-8 locale for the glyphs: startTerminal() (terminal.h) sets it.
+// The terminal must show UTF-8; the program's locale plays no part.
 #pragma once
 #include <cstdio>
 #include <memory>
