@@ -17,6 +17,20 @@ constexpr int kEraseRun = 16;
 
 bool isBlank(uint8_t ch) { return ch == ' ' || ch == 0; }
 
+// ESC [ n ; m final (m < 0: ESC [ n final): the common forms of the move and
+// the erase, written here because expanding a terminfo string costs thousands
+// of instructions.
+void appendCsi(std::string& out, int n, int m, char final) {
+  char buf[32] = "\x1b[";
+  char* p = std::to_chars(buf + 2, buf + sizeof buf, n).ptr;
+  if (m >= 0) {
+    *p++ = ';';
+    p = std::to_chars(p, buf + sizeof buf, m).ptr;
+  }
+  *p++ = final;
+  out.append(buf, static_cast<size_t>(p - buf));
+}
+
 // How many unchanged cells may be written again to reach the next change,
 // rather than moving the cursor there (a move is 6 to 8 bytes).
 constexpr int kRewriteGap = 4;
@@ -67,31 +81,15 @@ void TerminalPaint::forget() {
 }
 
 void TerminalPaint::moveTo(int row, int col, std::string& out) {
-  if (ansiMoves_) {
-    // Expanding a terminfo string costs thousands of instructions; the common
-    // form of the move is written here.
-    char buf[24] = "\x1b[";
-    char* p = std::to_chars(buf + 2, buf + sizeof buf, row + 1).ptr;
-    *p++ = ';';
-    p = std::to_chars(p, buf + sizeof buf, col + 1).ptr;
-    *p++ = 'H';
-    out.append(buf, static_cast<size_t>(p - buf));
-  } else {
-    out += caps_.moveTo(row, col);
-  }
+  if (ansiMoves_) appendCsi(out, row + 1, col + 1, 'H');
+  else out += caps_.moveTo(row, col);
   row_ = row;
   col_ = col;
 }
 
 void TerminalPaint::appendErase(int n, std::string& out) {
-  if (ansiErase_) {
-    char buf[16] = "\x1b[";
-    char* p = std::to_chars(buf + 2, buf + sizeof buf, n).ptr;
-    *p++ = 'X';
-    out.append(buf, static_cast<size_t>(p - buf));
-  } else {
-    out += caps_.erase(n);
-  }
+  if (ansiErase_) appendCsi(out, n, -1, 'X');
+  else out += caps_.erase(n);
 }
 
 void TerminalPaint::plain(std::string& out) {

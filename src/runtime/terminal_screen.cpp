@@ -118,11 +118,15 @@ void TerminalScreen::beep() {
   send();
 }
 
-void TerminalScreen::showTooSmall() {
+void TerminalScreen::clearTerminal() {
   paint_.plain(pending_);
-  pending_ += caps_.clear;
-  if (cursorShown_) pending_ += caps_.hideCursor;
+  pending_ += caps_.clear + caps_.hideCursor;
   cursorShown_ = false;
+  paint_.forget();
+}
+
+void TerminalScreen::showTooSmall() {
+  clearTerminal();
   char text[100];
   snprintf(text, sizeof text, "ZEPH needs a terminal of at least %dx%d; this one is %dx%d.", kCols,
            kRows, cols_, rows_);
@@ -137,16 +141,13 @@ void TerminalScreen::showTooSmall() {
 void TerminalScreen::resized() {
   if (ended_) return;
   readSize();
-  paint_.plain(pending_);
-  pending_ += caps_.clear + caps_.hideCursor;
-  cursorShown_ = false;
-  paint_.forget();
   drawnValid_ = false;
   if (tooSmall_) {
     showTooSmall();
     send();
     return;
   }
+  clearTerminal();
   present(model_, cursorRow_, cursorCol_);
 }
 

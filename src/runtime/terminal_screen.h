@@ -56,6 +56,7 @@ class TerminalScreen : public ScreenBackend {
  private:
   explicit TerminalScreen(TerminalCaps caps) : caps_(std::move(caps)), paint_(caps_) {}
   void readSize();
+  void clearTerminal();  // blank, plain attributes, the cursor hidden
   void showTooSmall();
   void placeCursor(int row, int col);
   void send();

@@ -5,10 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <vector>
 
 namespace {
+
+// Appends `count` lines of the lengths `lengthOf(i)` gives to `index`, their
+// starts to `starts`; returns where the last one ends.
+uint64_t appendLines(viewer::LineIndex& index, std::vector<uint64_t>& starts, int count,
+                     const std::function<size_t(int)>& lengthOf) {
+  uint64_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    const size_t length = lengthOf(i);
+    starts.push_back(at);
+    index.append(length);
+    at += length;
+  }
+  return at;
+}
 
 TEST(LineIndex, StartsAreExactPastFourGibibytes) {
   // 100,000 lines of up to 65,535 bytes end beyond 4 GiB: a 32-bit offset would
@@ -16,13 +31,8 @@ TEST(LineIndex, StartsAreExactPastFourGibibytes) {
   std::mt19937 rng(3);
   viewer::LineIndex index;
   std::vector<uint64_t> starts;
-  uint64_t at = 0;
-  for (int i = 0; i < 100000; ++i) {
-    const size_t length = i % 3 == 0 ? 65535 : 1 + rng() % 65535;
-    starts.push_back(at);
-    index.append(length);
-    at += length;
-  }
+  const uint64_t at =
+      appendLines(index, starts, 100000, [&](int i) { return i % 3 == 0 ? size_t{65535} : 1 + rng() % 65535; });
   ASSERT_GT(at, uint64_t{1} << 32);
   EXPECT_EQ(index.count(), 100000);
   EXPECT_EQ(index.end(), at);
@@ -55,13 +65,8 @@ TEST(LineIndex, TheLineFromAnOffsetIsTheFirstStartingThere) {
   std::mt19937 rng(4);
   viewer::LineIndex index;
   std::vector<uint64_t> starts;
-  uint64_t at = 0;
-  for (int i = 0; i < 140000; ++i) {
-    const size_t length = 1 + rng() % (i % 1000 == 0 ? 65535 : 90);
-    starts.push_back(at);
-    index.append(length);
-    at += length;
-  }
+  const uint64_t at =
+      appendLines(index, starts, 140000, [&](int i) { return size_t{1} + rng() % (i % 1000 == 0 ? 65535 : 90); });
   auto linear = [&](uint64_t offset) {
     return static_cast<int64_t>(std::lower_bound(starts.begin(), starts.end(), offset) - starts.begin()) + 1;
   };
