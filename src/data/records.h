@@ -26,7 +26,7 @@
 
 // VEN: a vendor.
 struct VendorsRecord : rt::Record {
-  VendorsRecord() : rt::Record(data::vendorsDef()) {}
+  VendorsRecord() : rt::Record(&data::vendorsDef) {}
   rt::StringField CODE{*this, "CODE"};
   rt::StringField NAME{*this, "NAME"};
   rt::StringField ADDRESS{*this, "ADDRESS"};
@@ -74,7 +74,7 @@ struct VendorsRecord : rt::Record {
 
 // OR2: an invoice owed to a vendor.
 struct OrderapRecord : rt::Record {
-  OrderapRecord() : rt::Record(data::orderapDef()) {}
+  OrderapRecord() : rt::Record(&data::orderapDef) {}
   rt::IntField ORDER{*this, "ORDER"};
   rt::IntField INVOICENUM{*this, "INVOICENUM"};
   rt::StringField COMPCODE{*this, "COMPCODE"};
@@ -115,7 +115,7 @@ struct OrderapRecord : rt::Record {
 
 // IN2: a payment applied to an invoice.
 struct PaymentpRecord : rt::Record {
-  PaymentpRecord() : rt::Record(data::paymentpDef()) {}
+  PaymentpRecord() : rt::Record(&data::paymentpDef) {}
   rt::StringField CUS_CODE{*this, "CUS_CODE"};
   rt::IntField RECIEPTNUM{*this, "RECIEPTNUM"};
   rt::IntField INVOICENUM{*this, "INVOICENUM"};
@@ -142,7 +142,7 @@ inline bool isPaymentPlaceholder(const PaymentpRecord& p) { return p.CUS_CODE.cl
 
 // PRO: a product a vendor carries.
 struct ProductsRecord : rt::Record {
-  ProductsRecord() : rt::Record(data::productsDef()) {}
+  ProductsRecord() : rt::Record(&data::productsDef) {}
   rt::StringField ITEM{*this, "ITEM"};
   rt::StringField DESC{*this, "DESC"};
   rt::DecimalField PRICE{*this, "PRICE"};
@@ -171,7 +171,7 @@ struct ProductsRecord : rt::Record {
 
 // TAX: a tax code.
 struct TaxcodeRecord : rt::Record {
-  TaxcodeRecord() : rt::Record(data::taxcodeDef()) {}
+  TaxcodeRecord() : rt::Record(&data::taxcodeDef) {}
   rt::StringField TAXCODE{*this, "TAXCODE"};
   rt::StringField DESCRIP{*this, "DESCRIP"};
   rt::DecimalField PERCENT{*this, "PERCENT"};
@@ -181,7 +181,7 @@ struct TaxcodeRecord : rt::Record {
 
 // NET: a payment-terms code.
 struct NetcodeRecord : rt::Record {
-  NetcodeRecord() : rt::Record(data::netcodeDef()) {}
+  NetcodeRecord() : rt::Record(&data::netcodeDef) {}
   rt::StringField CODE{*this, "CODE"};
   rt::StringField TERMS{*this, "TERMS"};
   rt::IntField DAYS{*this, "DAYS"};
@@ -197,7 +197,7 @@ struct NetcodeRecord : rt::Record {
 
 // SHI: a shipping code.
 struct ShipRecord : rt::Record {
-  ShipRecord() : rt::Record(data::shipDef()) {}
+  ShipRecord() : rt::Record(&data::shipDef) {}
   rt::StringField CODE{*this, "CODE"};
   rt::StringField SHIPPER{*this, "SHIPPER"};
 
@@ -206,7 +206,7 @@ struct ShipRecord : rt::Record {
 
 // INF: a company of the package's user.
 struct InfoRecord : rt::Record {
-  InfoRecord() : rt::Record(data::infoDef()) {}
+  InfoRecord() : rt::Record(&data::infoDef) {}
   rt::StringField TITLE{*this, "TITLE"};
   rt::StringField CODE{*this, "CODE"};
   rt::StringField NAME{*this, "NAME"};
@@ -225,7 +225,7 @@ struct InfoRecord : rt::Record {
 
 // ADS: the statement lines (record 1).
 struct AdsRecord : rt::Record {
-  AdsRecord() : rt::Record(data::adsDef()) {}
+  AdsRecord() : rt::Record(&data::adsDef) {}
   rt::StringField LINE1{*this, "LINE1"};
   rt::StringField LINE2{*this, "LINE2"};
   rt::StringField LINE3{*this, "LINE3"};
@@ -235,7 +235,7 @@ struct AdsRecord : rt::Record {
 
 // CON: the heading (record 1).
 struct ControlRecord : rt::Record {
-  ControlRecord() : rt::Record(data::controlDef()) {}
+  ControlRecord() : rt::Record(&data::controlDef) {}
   rt::StringField HEADING{*this, "HEADING"};
 
   static constexpr int HEADINGKEY = 0;
@@ -243,7 +243,7 @@ struct ControlRecord : rt::Record {
 
 // PC_: a printer and its control codes.
 struct PrnCtlRecord : rt::Record {
-  PrnCtlRecord() : rt::Record(data::prnCtlDef()) {}
+  PrnCtlRecord() : rt::Record(&data::prnCtlDef) {}
   rt::StringField NAME{*this, "NAME"};
   rt::StringField PORT{*this, "PORT"};
   rt::StringField CPI{*this, "CPI"};
@@ -277,7 +277,7 @@ struct PrnCtlRecord : rt::Record {
 
 // TF_: a tag of one user on one record.
 struct TagFileRecord : rt::Record {
-  TagFileRecord() : rt::Record(data::tagFileDef()) {}
+  TagFileRecord() : rt::Record(&data::tagFileDef) {}
   rt::IntField USR{*this, "USR"};
   rt::IntField TBL{*this, "TBL"};
   rt::IntField PTR{*this, "PTR"};
@@ -289,7 +289,7 @@ struct TagFileRecord : rt::Record {
 
 // U_: a user who may log on.
 struct UserRecord : rt::Record {
-  UserRecord() : rt::Record(data::userDef()) {}
+  UserRecord() : rt::Record(&data::userDef) {}
   rt::IntField SEQNO{*this, "SEQNO"};
   rt::StringField LNAME{*this, "LNAME"};
   rt::StringField FNAME{*this, "FNAME"};
@@ -301,7 +301,7 @@ struct UserRecord : rt::Record {
 
 // A_: an access level granted to a user.
 struct AccessRecord : rt::Record {
-  AccessRecord() : rt::Record(data::accessDef()) {}
+  AccessRecord() : rt::Record(&data::accessDef) {}
   rt::IntField U_SEQNO{*this, "U_SEQNO"};
   rt::IntField D_SEQNO{*this, "D_SEQNO"};
 
@@ -311,7 +311,7 @@ struct AccessRecord : rt::Record {
 
 // P_: a pass-on key.
 struct PassRecord : rt::Record {
-  PassRecord() : rt::Record(data::passDef()) {}
+  PassRecord() : rt::Record(&data::passDef) {}
   rt::IntField KEYNO{*this, "KEYNO"};
   rt::IntField USERNO{*this, "USERNO"};
 
@@ -320,32 +320,32 @@ struct PassRecord : rt::Record {
 
 // The program-wide buffers and files.
 inline VendorsRecord VEN;
-inline rt::RecordFile VENDORS{data::vendorsDef(), VEN};
+inline rt::RecordFile VENDORS{&data::vendorsDef, VEN};
 inline OrderapRecord OR2;
-inline rt::RecordFile ORDERAP{data::orderapDef(), OR2};
+inline rt::RecordFile ORDERAP{&data::orderapDef, OR2};
 inline PaymentpRecord IN2;
-inline rt::RecordFile PAYMENTP{data::paymentpDef(), IN2};
+inline rt::RecordFile PAYMENTP{&data::paymentpDef, IN2};
 inline ProductsRecord PRO;
-inline rt::RecordFile PRODUCTS{data::productsDef(), PRO};
+inline rt::RecordFile PRODUCTS{&data::productsDef, PRO};
 inline TaxcodeRecord TAX;
-inline rt::RecordFile TAXCODE{data::taxcodeDef(), TAX};
+inline rt::RecordFile TAXCODE{&data::taxcodeDef, TAX};
 inline NetcodeRecord NET;
-inline rt::RecordFile NETCODE{data::netcodeDef(), NET};
+inline rt::RecordFile NETCODE{&data::netcodeDef, NET};
 inline ShipRecord SHI;
-inline rt::RecordFile SHIP{data::shipDef(), SHI};
+inline rt::RecordFile SHIP{&data::shipDef, SHI};
 inline InfoRecord INF;
-inline rt::RecordFile INFO{data::infoDef(), INF};
+inline rt::RecordFile INFO{&data::infoDef, INF};
 inline AdsRecord ADS;
-inline rt::RecordFile ADS_FILE{data::adsDef(), ADS};
+inline rt::RecordFile ADS_FILE{&data::adsDef, ADS};
 inline ControlRecord CON;
-inline rt::RecordFile CONTROL{data::controlDef(), CON};
+inline rt::RecordFile CONTROL{&data::controlDef, CON};
 inline PrnCtlRecord PC_;
-inline rt::RecordFile PrnCtl_{data::prnCtlDef(), PC_};
+inline rt::RecordFile PrnCtl_{&data::prnCtlDef, PC_};
 inline TagFileRecord TF_;
-inline rt::RecordFile TagFile_{data::tagFileDef(), TF_};
+inline rt::RecordFile TagFile_{&data::tagFileDef, TF_};
 inline UserRecord U_;
-inline rt::RecordFile USER_{data::userDef(), U_};
+inline rt::RecordFile USER_{&data::userDef, U_};
 inline AccessRecord A_;
-inline rt::RecordFile ACCESS_{data::accessDef(), A_};
+inline rt::RecordFile ACCESS_{&data::accessDef, A_};
 inline PassRecord P_;
-inline rt::RecordFile PASS_FILE{data::passDef(), P_};
+inline rt::RecordFile PASS_FILE{&data::passDef, P_};

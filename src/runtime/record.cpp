@@ -222,11 +222,29 @@ Record::Record(const FileDef& def) : def_(&def), bytes_(static_cast<size_t>(def.
   clear(ClearTo::Blank);
 }
 
+Record::Record(FileDefSource source) : source_(source) {}
+
+void Record::make() const {
+  const FileDef& def = source_();
+  bytes_.resize(static_cast<size_t>(def.recordSize));
+  def_ = &def;
+  const_cast<Record*>(this)->clear(ClearTo::Blank);
+  for (const FieldView* v = firstWaiting_; v; v = v->nextWaiting_) v->find();
+}
+
+int Record::viewIndex(std::string_view name) const {
+  const int i = def_->fieldIndex(name, nextView_);
+  if (i >= 0) nextView_ = i + 1;
+  return i;
+}
+
 void Record::assign(const std::vector<uint8_t>& b) {
+  ready();
   if (b.size() == bytes_.size()) bytes_ = b;
 }
 
 void Record::clear(ClearTo to) {
+  ready();
   const uint8_t fillByte = to == ClearTo::Blank ? ' ' : to == ClearTo::Lowest ? 0x00 : 0xFF;
   std::fill(bytes_.begin(), bytes_.end(), fillByte);
   for (size_t i = 0; i < def_->fields.size(); ++i) {
@@ -248,6 +266,7 @@ void Record::clear(ClearTo to) {
 }
 
 std::string Record::getString(int field) const {
+  ready();
   const FieldDef& f = def_->fields[field];
   switch (f.type) {
     case FieldType::String:
@@ -265,6 +284,7 @@ std::string Record::getString(int field) const {
 }
 
 void Record::setString(int field, std::string_view v) {
+  ready();
   const FieldDef& f = def_->fields[field];
   if (f.type == FieldType::String || f.type == FieldType::Group) {
     uint8_t* p = bytes_.data() + f.offset;
@@ -285,6 +305,7 @@ void Record::setString(int field, std::string_view v) {
 }
 
 bool Record::setFromText(int field, std::string_view text) {
+  ready();
   const FieldDef& f = def_->fields[field];
   switch (f.type) {
     case FieldType::String:
@@ -311,6 +332,7 @@ bool Record::setFromText(int field, std::string_view text) {
 }
 
 int64_t Record::getInt(int field) const {
+  ready();
   const FieldDef& f = def_->fields[field];
   const uint8_t* p = bytes_.data() + f.offset;
   switch (f.type) {
@@ -335,6 +357,7 @@ int64_t Record::getInt(int field) const {
 }
 
 void Record::setInt(int field, int64_t v) {
+  ready();
   const FieldDef& f = def_->fields[field];
   uint8_t* p = bytes_.data() + f.offset;
   switch (f.type) {
@@ -358,6 +381,7 @@ void Record::setInt(int field, int64_t v) {
 }
 
 double Record::getReal(int field) const {
+  ready();
   const FieldDef& f = def_->fields[field];
   switch (f.type) {
     case FieldType::Real: return readDouble(bytes_.data() + f.offset);
@@ -372,6 +396,7 @@ double Record::getReal(int field) const {
 }
 
 void Record::setReal(int field, double v) {
+  ready();
   const FieldDef& f = def_->fields[field];
   switch (f.type) {
     case FieldType::Real:
@@ -391,6 +416,7 @@ void Record::setReal(int field, double v) {
 }
 
 bool Record::isBlank(int field) const {
+  ready();
   const FieldDef& f = def_->fields[field];
   switch (f.type) {
     case FieldType::String: {
@@ -410,11 +436,26 @@ bool Record::isBlank(int field) const {
   }
 }
 
-FieldView::FieldView(Record& r, std::string_view name) : rec_(&r), index_(r.viewIndex(name)) {
+FieldView::FieldView(Record& r, std::string_view name) : rec_(&r), name_(name) {
+  if (r.def_) {
+    find();
+    return;
+  }
+  (r.lastWaiting_ ? r.lastWaiting_->nextWaiting_ : r.firstWaiting_) = this;
+  r.lastWaiting_ = this;
+}
+
+void FieldView::resolve() const {
+  rec_->ready();
+  if (index_ < 0) find();
+}
+
+void FieldView::find() const {
+  index_ = rec_->viewIndex(name_);
   if (index_ < 0) {
-    // A layout table and its buffer disagree: a programming error found at start-up.
-    std::fprintf(stderr, "zeph: file %s has no field %.*s\n", r.def().name.c_str(),
-                 static_cast<int>(name.size()), name.data());
+    // A layout table and its buffer disagree: a programming error.
+    std::fprintf(stderr, "zeph: file %s has no field %.*s\n", rec_->def_->name.c_str(),
+                 static_cast<int>(name_.size()), name_.data());
     std::abort();
   }
 }

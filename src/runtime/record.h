@@ -37,22 +37,31 @@ namespace rt {
 
 enum class ClearTo { Blank, Lowest, Highest };
 
+// A definition given by the function that makes it (data::vendorsDef). A buffer
+// or file given one makes the definition, its bytes and its views' fields at
+// its first use rather than at the program's start: the program-wide buffers
+// are many, and a run uses few of them (the viewer none).
+using FileDefSource = const FileDef& (*)();
+
+class FieldView;
+
 class Record {
  public:
   explicit Record(const FileDef& def);
+  explicit Record(FileDefSource source);
   Record(const Record&) = delete;             // views point into the buffer
   Record& operator=(const Record&) = delete;
   virtual ~Record() = default;
 
-  const FileDef& def() const { return *def_; }
-  uint8_t* data() { return bytes_.data(); }
-  const uint8_t* data() const { return bytes_.data(); }
-  int size() const { return static_cast<int>(bytes_.size()); }
+  const FileDef& def() const { ready(); return *def_; }
+  uint8_t* data() { ready(); return bytes_.data(); }
+  const uint8_t* data() const { ready(); return bytes_.data(); }
+  int size() const { ready(); return static_cast<int>(bytes_.size()); }
 
   // Whole-record copies: history lists, saved records, comparisons.
-  std::vector<uint8_t> bytes() const { return bytes_; }
+  std::vector<uint8_t> bytes() const { ready(); return bytes_; }
   void assign(const std::vector<uint8_t>& b);  // sizes must match
-  bool sameAs(const std::vector<uint8_t>& b) const { return b == bytes_; }
+  bool sameAs(const std::vector<uint8_t>& b) const { ready(); return b == bytes_; }
 
   // CLEAR: blanks and zeros, or every field at its lowest or highest value.
   void clear(ClearTo to = ClearTo::Blank);
@@ -71,18 +80,23 @@ class Record {
   // number of this field or does not fit it. STRINGs take any text that fits.
   bool setFromText(int field, std::string_view text);
 
+ private:
+  friend class FieldView;
+  void ready() const {
+    if (!def_) make();
+  }
+  void make() const;  // the definition, the blank bytes, the views' fields
   // The field `name`'s index, looked for first after the one found last: a
   // record's field views are made in the fields' order. -1 when there is none.
-  int viewIndex(std::string_view name) {
-    const int i = def_->fieldIndex(name, nextView_);
-    if (i >= 0) nextView_ = i + 1;
-    return i;
-  }
+  int viewIndex(std::string_view name) const;
 
- private:
-  const FileDef* def_;
-  std::vector<uint8_t> bytes_;
-  int nextView_ = 0;
+  mutable const FileDef* def_ = nullptr;
+  FileDefSource source_ = nullptr;
+  mutable std::vector<uint8_t> bytes_;
+  mutable int nextView_ = 0;
+  // The views made before the definition, in order, waiting for their fields.
+  FieldView* firstWaiting_ = nullptr;
+  FieldView* lastWaiting_ = nullptr;
 };
 
 // Packed decimal of `size` bytes (record.h's byte form), as a scaled integer.
@@ -99,24 +113,38 @@ bool leftOutOfKey(const KeyDef& k, const Record& r);
 int64_t fieldMax(const FieldDef& f);
 
 // Typed views, members of a file's buffer struct: `StringField CODE{*this, "CODE"};`
+// A buffer whose definition has no such field is a programming error: the
+// program stops with a message when the buffer is first used.
 class FieldView {
  public:
   FieldView(Record& r, std::string_view name);
-  int index() const { return index_; }
+  // A copy (a form's binding) views the same field of the same buffer.
+  FieldView(const FieldView& o) : rec_(o.rec_), name_(o.name_), index_(o.index_) {}
+  FieldView& operator=(const FieldView&) = delete;
+  int index() const {
+    if (index_ < 0) resolve();
+    return index_;
+  }
   Record& record() const { return *rec_; }
-  const FieldDef& def() const { return rec_->def().fields[index_]; }
+  const FieldDef& def() const { return rec_->def().fields[index()]; }
  protected:
   Record* rec_;
-  int index_;
+ private:
+  friend class Record;
+  void resolve() const;  // the buffer made; a copy made before it finds its own field
+  void find() const;     // index_ from name_, or the stop
+  std::string_view name_;
+  FieldView* nextWaiting_ = nullptr;
+  mutable int index_ = -1;
 };
 
 class StringField : public FieldView {
  public:
   using FieldView::FieldView;
-  std::string get() const { return rec_->getString(index_); }   // padded
+  std::string get() const { return rec_->getString(index()); }   // padded
   std::string clip() const;                                      // trailing blanks removed
   operator std::string() const { return get(); }
-  StringField& operator=(std::string_view v) { rec_->setString(index_, v); return *this; }
+  StringField& operator=(std::string_view v) { rec_->setString(index(), v); return *this; }
   bool operator==(std::string_view v) const { return clip() == clipped(v); }
   static std::string_view clipped(std::string_view v);
 };
@@ -124,19 +152,19 @@ class StringField : public FieldView {
 class IntField : public FieldView {        // BYTE, SHORT, LONG, DECIMAL(i,0)
  public:
   using FieldView::FieldView;
-  int64_t get() const { return rec_->getInt(index_); }
+  int64_t get() const { return rec_->getInt(index()); }
   operator int64_t() const { return get(); }
-  IntField& operator=(int64_t v) { rec_->setInt(index_, v); return *this; }
+  IntField& operator=(int64_t v) { rec_->setInt(index(), v); return *this; }
 };
 
 class DecimalField : public FieldView {    // DECIMAL(i,d), REAL
  public:
   using FieldView::FieldView;
-  double get() const { return rec_->getReal(index_); }
-  int64_t scaled() const { return rec_->getInt(index_); }        // value * 10^d
-  void setScaled(int64_t v) { rec_->setInt(index_, v); }
+  double get() const { return rec_->getReal(index()); }
+  int64_t scaled() const { return rec_->getInt(index()); }        // value * 10^d
+  void setScaled(int64_t v) { rec_->setInt(index(), v); }
   operator double() const { return get(); }
-  DecimalField& operator=(double v) { rec_->setReal(index_, v); return *this; }
+  DecimalField& operator=(double v) { rec_->setReal(index(), v); return *this; }
 };
 
 }  // namespace rt

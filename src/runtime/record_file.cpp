@@ -59,13 +59,16 @@ std::vector<std::string> openDatabases() {
 
 void RecordFile::newStorage() {
   static uint64_t serial = 0;
-  store_ = makeStorage(def_);
+  store_ = makeStorage(def());
   opened_ = ++serial;
   current_ = 0;
   holdNext_ = false;
 }
 
-RecordFile::RecordFile(const FileDef& def, Record& buffer) : def_(def), buf_(buffer) {
+RecordFile::RecordFile(const FileDef& def, Record& buffer) : def_(&def), buf_(buffer) {
+  everyFile().push_back(this);
+}
+RecordFile::RecordFile(FileDefSource source, Record& buffer) : source_(source), buf_(buffer) {
   everyFile().push_back(this);
 }
 RecordFile::~RecordFile() {
@@ -88,15 +91,15 @@ bool RecordFile::ready() {
 // Open and able to use `key` (kRecordOrder or one of the definition's keys).
 bool RecordFile::readyFor(int key) {
   if (!ready()) return false;
-  if (key == kRecordOrder || (key >= 0 && key < static_cast<int>(def_.keys.size()))) return true;
-  setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": " + def_.name + " has no key " +
+  if (key == kRecordOrder || (key >= 0 && key < static_cast<int>(def().keys.size()))) return true;
+  setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": " + def().name + " has no key " +
                           std::to_string(key));
   return false;
 }
 
 // A definition whose layout does not add up is refused before any storage sees it.
 bool RecordFile::layoutSound() {
-  const std::string problem = def_.layoutProblem();
+  const std::string problem = def().layoutProblem();
   if (problem.empty()) return true;
   setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": " + problem);
   return false;
@@ -123,7 +126,7 @@ void RecordFile::open(OpenMode mode) {
 }
 
 void RecordFile::create() {
-  if (!def_.creatable) return setError(NoCreateAttribute);
+  if (!def().creatable) return setError(NoCreateAttribute);
   if (isOpen()) return setError(FileAlreadyOpen);
   if (!layoutSound()) return;
   newStorage();
@@ -131,10 +134,10 @@ void RecordFile::create() {
 }
 
 void RecordFile::createIfMissing() {
-  if (!def_.creatable) return setError(NoCreateAttribute);
+  if (!def().creatable) return setError(NoCreateAttribute);
   if (isOpen()) return setError(FileAlreadyOpen);
   if (!layoutSound()) return;
-  store_ = makeStorage(def_);
+  store_ = makeStorage(def());
   current_ = 0;
   holdNext_ = false;
   finish(store_->createIfMissing());
@@ -266,7 +269,7 @@ void RecordFile::get(int key) {
     return finish(c);
   }
   // Find it without touching the buffer, hold it, then read it afresh.
-  Record probe(def_);
+  Record probe(def());
   probe.assign(buf_.bytes());
   int64_t r = 0;
   if (int c = store_->getByKey(key, probe, r)) return finish(c);
@@ -321,8 +324,8 @@ void RecordFile::remove() {
 
 bool RecordFile::readyForSide(int column) {
   if (!ready()) return false;
-  if (column < 0 || column >= static_cast<int>(def_.sideColumns.size())) {
-    setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": " + def_.name +
+  if (column < 0 || column >= static_cast<int>(def().sideColumns.size())) {
+    setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": " + def().name +
                             " has no side column " + std::to_string(column));
     return false;
   }
@@ -400,8 +403,8 @@ RecordFile::Repeat RecordFile::firstRepeat(int key, const std::vector<int>& also
   Repeat r;
   if (!readyFor(key) || key == kRecordOrder) return r;
   for (int f : alsoEqual)
-    if (f < 0 || f >= static_cast<int>(def_.fields.size()) || def_.fields[f].type == FieldType::Group) {
-      setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": " + def_.name +
+    if (f < 0 || f >= static_cast<int>(def().fields.size()) || def().fields[f].type == FieldType::Group) {
+      setError(BadRecord, std::string(standardErrorText(BadRecord)) + ": " + def().name +
                               " has no stored field " + std::to_string(f));
       return r;
     }

@@ -87,13 +87,18 @@ std::vector<std::string> openDatabases();
 
 class RecordFile {
  public:
-  // `buffer` is the file's record buffer (its layout must be `def`).
+  // `buffer` is the file's record buffer (its layout must be `def`). Given the
+  // definition's source, the definition is made at its first use (record.h).
   RecordFile(const FileDef& def, Record& buffer);
+  RecordFile(FileDefSource source, Record& buffer);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  const FileDef& def() const { return def_; }
+  const FileDef& def() const {
+    if (!def_) def_ = &source_();
+    return *def_;
+  }
   Record& buffer() { return buf_; }
   bool isOpen() const;
 
@@ -227,7 +232,8 @@ class RecordFile {
   void readStep(Direction d);
   void readHeld(Direction d, double wait);
 
-  const FileDef& def_;
+  mutable const FileDef* def_ = nullptr;
+  FileDefSource source_ = nullptr;
   Record& buf_;
   std::unique_ptr<Storage> store_;
   int64_t current_ = 0;

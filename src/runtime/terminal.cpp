@@ -1,5 +1,6 @@
 #include "runtime/terminal.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +12,14 @@
 #include "runtime/terminal_screen.h"
 
 namespace rt {
+namespace {
+
+bool sameTerminal(int a, int b) {
+  struct stat sa{}, sb{};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+}
+
+}  // namespace
 
 bool startTerminal(std::string* why) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -20,14 +29,17 @@ bool startTerminal(std::string* why) {
   term::installHandlers();
   term::saveModes(STDIN_FILENO);
   const char* termName = std::getenv("TERM");
-  auto backend = TerminalScreen::start(stdout, termName, why);
+  // The screen's set-up and the keyboard's modes in one write when input and
+  // output are one terminal.
+  const bool oneTerminal = sameTerminal(STDIN_FILENO, STDOUT_FILENO);
+  auto backend = TerminalScreen::start(stdout, termName, why, oneTerminal);
   if (!backend) {
     term::restore();
     return false;
   }
   TerminalScreen* ts = backend.get();
   const TerminalFamily family = terminalFamilyOf(termName);
-  auto input = std::make_unique<TerminalInput>(STDIN_FILENO, family, ts);
+  auto input = std::make_unique<TerminalInput>(STDIN_FILENO, family, ts, oneTerminal);
   // The keyboard's own bytes (TerminalInput) go out before these.
   term::setRestore(STDOUT_FILENO, ts->undoBytes(), [ts] { ts->detach(); });
   term::setResume(ts->startBytes());

@@ -30,7 +30,7 @@ const char* TerminalInput::modesOff(TerminalFamily family) {
   return family == TerminalFamily::LinuxConsole ? "\x1b>" : "\x1b>\x1b[>4m\x1b[?1036r";
 }
 
-TerminalInput::TerminalInput(int fd, TerminalFamily family, TerminalScreen* screen)
+TerminalInput::TerminalInput(int fd, TerminalFamily family, TerminalScreen* screen, bool modesWithScreen)
     : fd_(fd), family_(family), screen_(screen), decoder_(family) {
   onQuit = [](int code) {
     term::restore();
@@ -47,8 +47,13 @@ TerminalInput::TerminalInput(int fd, TerminalFamily family, TerminalScreen* scre
     t.c_cc[VTIME] = 0;
     tcsetattr(fd_, TCSANOW, &t);
   }
-  writeString(fd_, modesOn(family_));
-  if (family_ != TerminalFamily::LinuxConsole) writeString(fd_, kProtocolQuery);
+  // Only now, in raw mode: an answer to the query is never echoed.
+  std::string modes = modesOn(family_);
+  if (family_ != TerminalFamily::LinuxConsole) modes += kProtocolQuery;
+  if (modesWithScreen && screen_)
+    screen_->sendWith(modes);
+  else
+    writeString(fd_, modes.c_str());
   term::setKeyboardRestore(fd_, modesOff(family_), modesOn(family_));
 }
 

@@ -32,9 +32,10 @@ class TerminalScreen;
 
 class TerminalInput : public KeySource {
  public:
-  // Switches `fd` to raw mode and sends the keyboard modes. `screen` (may be null)
-  // is told about resizes.
-  TerminalInput(int fd, TerminalFamily family, TerminalScreen* screen);
+  // Switches `fd` to raw mode and sends the keyboard modes: after `screen`'s held
+  // set-up and in the same write with `modesWithScreen` (the screen's output is
+  // this terminal), else on their own. `screen` (may be null) is told about resizes.
+  TerminalInput(int fd, TerminalFamily family, TerminalScreen* screen, bool modesWithScreen = false);
   ~TerminalInput() override;
 
   int readKey(int timeoutMs) override;

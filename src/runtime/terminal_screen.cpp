@@ -9,7 +9,8 @@
 
 namespace rt {
 
-std::unique_ptr<TerminalScreen> TerminalScreen::start(FILE* out, const char* term, std::string* why) {
+std::unique_ptr<TerminalScreen> TerminalScreen::start(FILE* out, const char* term, std::string* why,
+                                                      bool holdSetUp) {
   std::fflush(out);  // anything the stream holds goes before the screen
   const int fd = fileno(out);
   std::optional<TerminalCaps> caps = TerminalCaps::load(term, fd, why);
@@ -24,8 +25,13 @@ std::unique_ptr<TerminalScreen> TerminalScreen::start(FILE* out, const char* ter
   ts->pending_.reserve(8192);  // a whole screen's bytes, so that a present never grows it
   ts->pending_ = ts->startBytes();
   if (ts->tooSmall_) ts->showTooSmall();
-  ts->send();
+  if (!holdSetUp) ts->send();
   return ts;
+}
+
+void TerminalScreen::sendWith(std::string_view bytes) {
+  pending_ += bytes;
+  send();
 }
 
 TerminalScreen::~TerminalScreen() {

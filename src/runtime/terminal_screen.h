@@ -28,7 +28,10 @@ class TerminalScreen : public ScreenBackend {
  public:
   // Takes the terminal on `out` with terminal type `term` (null: $TERM). Null
   // and the reason in `why` when the type is unknown or cannot place the cursor.
-  static std::unique_ptr<TerminalScreen> start(FILE* out, const char* term, std::string* why);
+  // With `holdSetUp` the set-up bytes wait for sendWith(), so that what the
+  // keyboard sends at its start goes in the same write.
+  static std::unique_ptr<TerminalScreen> start(FILE* out, const char* term, std::string* why,
+                                               bool holdSetUp = false);
   ~TerminalScreen() override;
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -52,6 +55,8 @@ class TerminalScreen : public ScreenBackend {
   std::string undoBytes() const;
   // The bytes of the set-up: the alternate screen, blank, the cursor hidden.
   std::string startBytes() const;
+  // Sends what waits (the held set-up) and `bytes` after it, in one write.
+  void sendWith(std::string_view bytes);
 
  private:
   explicit TerminalScreen(TerminalCaps caps) : caps_(std::move(caps)), paint_(caps_) {}

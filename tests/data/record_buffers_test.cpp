@@ -19,6 +19,8 @@ TEST(RecordBuffers, BuffersAndFilesUseTheirDefinitions) {
       {&CON, &data::controlDef()},  {&PC_, &data::prnCtlDef()},  {&TF_, &data::tagFileDef()},
       {&U_, &data::userDef()},      {&A_, &data::accessDef()},   {&P_, &data::passDef()},
   };
+  // Each buffer is made here, its views finding their fields: a view its
+  // definition lacks stops the test.
   for (auto [buffer, def] : buffers) {
     EXPECT_EQ(&buffer->def(), def) << def->name;
     EXPECT_EQ(buffer->size(), def->recordSize) << def->name;

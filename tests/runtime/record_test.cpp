@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
 #include "parts_def.h"
+#include "runtime/record_file.h"
 
 namespace {
 
@@ -156,6 +158,70 @@ TEST(RecordFields, TextForms) {
       EXPECT_TRUE(r.isBlank(c.field)) << c.text;  // refused text leaves the field alone
     }
   }
+}
+
+// A buffer and a file given the definition's source make it at their first use.
+int definitionsMade = 0;
+const rt::FileDef& countedPartsDef() {
+  ++definitionsMade;
+  return testdefs::partsDef();
+}
+struct LaterParts : rt::Record {
+  LaterParts() : rt::Record(&countedPartsDef) {}
+  rt::StringField CODE{*this, "CODE"};
+  rt::IntField QTY{*this, "QTY"};
+  rt::DecimalField PRICE{*this, "PRICE"};
+};
+
+TEST(RecordFromSource, EveryFirstUseMakesTheBlankBufferAndFindsTheViews) {
+  const std::function<void(LaterParts&)> firstUses[] = {
+      [](LaterParts& p) { EXPECT_EQ(p.size(), 46); },
+      [](LaterParts& p) { EXPECT_EQ(p.CODE.get(), "      "); },
+      [](LaterParts& p) { p.PRICE = 12.5; },
+      [](LaterParts& p) { EXPECT_EQ(p.def().name, "PARTS"); },
+      [](LaterParts& p) { EXPECT_TRUE(p.isBlank(3)); },
+      [](LaterParts& p) { p.clear(ClearTo::Highest); },
+      [](LaterParts& p) { EXPECT_EQ(p.bytes().size(), 46u); },
+      // A view copied (as a form's binding copies it) before the buffer is made.
+      [](LaterParts& p) {
+        const rt::IntField copy = p.QTY;
+        copy.record().setInt(copy.index(), 7);
+        EXPECT_EQ(p.QTY.get(), 7);
+      },
+  };
+  for (size_t i = 0; i < std::size(firstUses); ++i) {
+    definitionsMade = 0;
+    LaterParts p;
+    EXPECT_EQ(definitionsMade, 0) << i;
+    firstUses[i](p);
+    EXPECT_EQ(definitionsMade, 1) << i;
+    EXPECT_EQ(p.CODE.index(), 0) << i;
+    EXPECT_EQ(p.QTY.index(), 3) << i;
+    EXPECT_EQ(p.PRICE.index(), 4) << i;
+    (void)p.size();
+    EXPECT_EQ(definitionsMade, 1) << i;  // made once
+  }
+  definitionsMade = 0;
+  LaterParts p;
+  rt::RecordFile file(&countedPartsDef, p);
+  EXPECT_EQ(definitionsMade, 0);
+  EXPECT_EQ(&file.def(), &testdefs::partsDef());
+  EXPECT_EQ(definitionsMade, 1);
+}
+
+struct PartsWithAStrayView : rt::Record {
+  PartsWithAStrayView() : rt::Record(&testdefs::partsDef) {}
+  rt::StringField CODE{*this, "CODE"};
+  rt::StringField COLOUR{*this, "COLOUR"};
+};
+
+TEST(RecordFromSourceDeathTest, AViewTheDefinitionLacksStopsTheProgramAtTheFirstUse) {
+  EXPECT_DEATH(
+      {
+        PartsWithAStrayView p;
+        (void)p.CODE.get();
+      },
+      "file PARTS has no field COLOUR");
 }
 
 TEST(FileDefinition, NamesAndLayoutCheck) {
