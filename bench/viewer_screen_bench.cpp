@@ -47,7 +47,7 @@ using Clock = std::chrono::steady_clock;
 
 // Pairs of runs: a run takes a few milliseconds, and a machine's noise is of
 // that order, so the median wants many.
-constexpr int kRounds = 21;
+constexpr int kRounds = 61;
 const char* const kLastLine = "End of statements: run 4711-ZQX";
 
 void generate(const std::string& path, uint64_t bytes) {
@@ -73,6 +73,14 @@ void generate(const std::string& path, uint64_t bytes) {
     written += page.size();
   }
   out << kLastLine << "\n";
+  out.close();
+  // On disk before the runs: the write-back of a just-written gigabyte would
+  // otherwise run through them.
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    (void)::fdatasync(fd);
+    ::close(fd);
+  }
 }
 
 // Starts `args` on a new 80x25 pseudo-terminal; once the output shows `ready`

@@ -2,6 +2,9 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace viewer {
@@ -57,7 +60,17 @@ __attribute__((target("avx2"))) size_t masksAvx2(const uint8_t* b, size_t n, con
   return at;
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+// What the C library found at its start, asked when first needed: the
+// compiler's own check would run the processor's identification again in a
+// constructor at every start (each a trap to the host on a virtual machine).
+bool hasAvx2() {
+#if defined(CPU_FEATURE_ACTIVE)
+  static const bool active = CPU_FEATURE_ACTIVE(AVX2);
+#else
+  static const bool active = __builtin_cpu_supports("avx2");
+#endif
+  return active;
+}
 #endif
 
 }  // namespace
@@ -66,7 +79,7 @@ std::vector<MaskKernel> availableMaskKernels() {
   std::vector<MaskKernel> kernels{MaskKernel::Plain};
 #if defined(__x86_64__)
   kernels.push_back(MaskKernel::Sse2);
-  if (kHasAvx2) kernels.push_back(MaskKernel::Avx2);
+  if (hasAvx2()) kernels.push_back(MaskKernel::Avx2);
 #endif
   return kernels;
 }
@@ -76,7 +89,7 @@ void byteMasksWith(MaskKernel kernel, const uint8_t* b, size_t n, const uint8_t*
   masks.resize((n + 63) / 64);
   size_t done = 0;
 #if defined(__x86_64__)
-  if (kernel == MaskKernel::Avx2 && kHasAvx2) done = masksAvx2(b, n, set, count, masks.data());
+  if (kernel == MaskKernel::Avx2 && hasAvx2()) done = masksAvx2(b, n, set, count, masks.data());
   else if (kernel != MaskKernel::Plain) done = masksSse2(b, n, set, count, masks.data());
 #else
   (void)kernel;
@@ -86,7 +99,7 @@ void byteMasksWith(MaskKernel kernel, const uint8_t* b, size_t n, const uint8_t*
 
 void byteMasks(const uint8_t* b, size_t n, const uint8_t* set, int count, std::vector<uint64_t>& masks) {
 #if defined(__x86_64__)
-  byteMasksWith(kHasAvx2 ? MaskKernel::Avx2 : MaskKernel::Sse2, b, n, set, count, masks);
+  byteMasksWith(hasAvx2() ? MaskKernel::Avx2 : MaskKernel::Sse2, b, n, set, count, masks);
 #else
   byteMasksWith(MaskKernel::Plain, b, n, set, count, masks);
 #endif
