@@ -36,6 +36,8 @@ std::string fromUtf8(std::string_view utf8);
 
 // Appends the UTF-8 form of one character.
 void appendUtf8(std::string& out, char32_t c);
+// Writes it to `out` instead: its length in bytes, 1 to 4.
+int encodeUtf8(char32_t c, char out[4]);
 
 // Letters and their case: A-Z, a-z, the accented letters of the code page and ß.
 // A letter without a capital (è, à, ÿ, ß ...) is its own capital, and the reverse.

@@ -22,6 +22,13 @@ bool inside(const Screen::Rect& r, int row, int col) {
   return row >= r.row && row < r.row + r.rows && col >= r.col && col < r.col + r.cols;
 }
 
+// The part of a rectangle that is on the screen; empty (rows or cols < 1) when none.
+Screen::Rect onScreenPart(int row, int col, int rows, int cols) {
+  const int top = std::max(row, 1), left = std::max(col, 1);
+  const int bottom = std::min(row + rows - 1, kRows), right = std::min(col + cols - 1, kCols);
+  return {top, left, bottom - top + 1, right - left + 1};
+}
+
 }  // namespace
 
 struct Screen::Impl {
@@ -84,9 +91,16 @@ void Screen::putCell(int row, int col, Cell c) { impl_->set(row, col, c); }
 Cell Screen::cell(int row, int col) const { return impl_->get(row, col); }
 
 void Screen::fill(int row, int col, int rows, int cols, uint8_t ch, int attr) {
-  const uint8_t a = impl_->attrOr(attr);
-  for (int r = row; r < row + rows; ++r)
-    for (int c = col; c < col + cols; ++c) impl_->set(r, c, Cell{ch, a});
+  const Cell cell{ch, impl_->attrOr(attr)};
+  const Rect part = onScreenPart(row, col, rows, cols);
+  if (part.rows < 1 || part.cols < 1) return;
+  for (int r = part.row; r < part.row + part.rows; ++r) {
+    const auto first = impl_->cells.begin() + static_cast<ptrdiff_t>(indexOf(r, part.col));
+    const auto last = first + part.cols;
+    if (!impl_->dirty && std::find_if(first, last, [&](const Cell& c) { return !(c == cell); }) != last)
+      impl_->dirty = true;
+    std::fill(first, last, cell);
+  }
 }
 
 void Screen::blank(int row, int col, int rows, int cols) { fill(row, col, rows, cols, ' '); }
@@ -273,9 +287,14 @@ int Screen::openWindowCount() const { return static_cast<int>(impl_->windows.siz
 std::vector<Cell> Screen::save(int row, int col, int rows, int cols) const {
   std::vector<Cell> out;
   if (rows < 1 || cols < 1) return out;
-  out.reserve(static_cast<size_t>(rows * cols));
-  for (int r = row; r < row + rows; ++r)
-    for (int c = col; c < col + cols; ++c) out.push_back(impl_->get(r, c));
+  out.resize(static_cast<size_t>(rows * cols));  // cells off the screen stay default
+  const Rect part = onScreenPart(row, col, rows, cols);
+  if (part.rows < 1 || part.cols < 1) return out;
+  for (int r = part.row; r < part.row + part.rows; ++r) {
+    const auto first = impl_->cells.begin() + static_cast<ptrdiff_t>(indexOf(r, part.col));
+    std::copy(first, first + part.cols,
+              out.begin() + static_cast<ptrdiff_t>((r - row) * cols + (part.col - col)));
+  }
   return out;
 }
 

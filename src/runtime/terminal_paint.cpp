@@ -21,11 +21,11 @@ bool isBlank(uint8_t ch) { return ch == ' ' || ch == 0; }
 // the erase, written here because expanding a terminfo string costs thousands
 // of instructions.
 void appendCsi(std::string& out, int n, int m, char final) {
-  char buf[32] = "\x1b[";
-  char* p = std::to_chars(buf + 2, buf + sizeof buf, n).ptr;
+  char buf[32] = "\x1b[";  // an int takes at most 11 characters
+  char* p = std::to_chars(buf + 2, buf + 14, n).ptr;
   if (m >= 0) {
     *p++ = ';';
-    p = std::to_chars(p, buf + sizeof buf, m).ptr;
+    p = std::to_chars(p, p + 11, m).ptr;
   }
   *p++ = final;
   out.append(buf, static_cast<size_t>(p - buf));
@@ -42,12 +42,8 @@ TerminalPaint::TerminalPaint(const TerminalCaps& caps)
       ansiMoves_(caps.cup == "\x1b[%i%p1%d;%p2%dH"),
       ansiErase_(caps.ech == "\x1b[%p1%dX"),
       erasesBlanks_(caps.erasesInColour && !caps.ech.empty() && caps.colours > 0) {
-  for (int b = 0; b < 256; ++b) {
-    std::string u;
-    cp437::appendUtf8(u, cp437::screenChar(static_cast<uint8_t>(b)));
-    glyphLength_[static_cast<size_t>(b)] = static_cast<uint8_t>(u.size());
-    for (size_t i = 0; i < u.size() && i < 4; ++i) glyphs_[static_cast<size_t>(b)][i] = u[i];
-  }
+  for (size_t b = 0; b < 256; ++b)
+    glyphLength_[b] = static_cast<uint8_t>(cp437::encodeUtf8(cp437::screenChar(static_cast<uint8_t>(b)), glyphs_[b].data()));
 }
 
 TerminalPaint::Pen TerminalPaint::penFor(uint8_t attr) const {
