@@ -40,7 +40,8 @@ enum class ClearTo { Blank, Lowest, Highest };
 // A definition given by the function that makes it (data::vendorsDef). A buffer
 // or file given one makes the definition, its bytes and its views' fields at
 // its first use rather than at the program's start: the program-wide buffers
-// are many, and a run uses few of them (the viewer none).
+// are many, and a run uses few of them (the viewer none). Like all buffers they
+// belong to the program's one thread: making one is not guarded.
 using FileDefSource = const FileDef& (*)();
 
 class FieldView;
