@@ -20,8 +20,8 @@ std::unique_ptr<TerminalScreen> TerminalScreen::start(FILE* out, const char* ter
   ts->model_.assign(kRows * kCols, Cell{});
   ts->drawn_ = ts->model_;
   ts->readSize();
-  // Out now, so that the alternate screen is up before the keyboard's modes are
-  // sent (kitty keeps them per screen) and the terminal is blank from the start.
+  // Out before the keyboard's modes (kitty keeps them per screen), now or with
+  // them in sendWith(), so that the terminal is blank from the start.
   ts->pending_.reserve(8192);  // a whole screen's bytes, so that a present never grows it
   ts->pending_ = ts->startBytes();
   if (ts->tooSmall_) ts->showTooSmall();
