@@ -7,7 +7,7 @@ namespace rt {
 namespace {
 
 bool sameName(std::string_view a, std::string_view b) {
-  // Names are ASCII; every global record looks its fields up by name at start.
+  // Names are ASCII; each buffer looks all its views' fields up by name.
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });

@@ -65,8 +65,8 @@ void RecordFile::newStorage() {
   holdNext_ = false;
 }
 
-RecordFile::RecordFile(const FileDef& def, Record& buffer) : def_(&def), buf_(buffer) {
-  everyFile().push_back(this);
+RecordFile::RecordFile(const FileDef& def, Record& buffer) : RecordFile(FileDefSource{}, buffer) {
+  def_ = &def;
 }
 RecordFile::RecordFile(FileDefSource source, Record& buffer) : source_(source), buf_(buffer) {
   everyFile().push_back(this);

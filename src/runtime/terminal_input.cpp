@@ -53,7 +53,7 @@ TerminalInput::TerminalInput(int fd, TerminalFamily family, TerminalScreen* scre
   if (modesWithScreen && screen_)
     screen_->sendWith(modes);
   else
-    writeString(fd_, modes.c_str());
+    (void)term::writeAll(fd_, modes.data(), modes.size());
   term::setKeyboardRestore(fd_, modesOff(family_), modesOn(family_));
 }
 
